@@ -1,0 +1,101 @@
+// engine/object.h: the base of nodes and behaviours, and the weak handle `Ref<T>`.
+//
+// Rules:
+// - Every Object owns one slot in a global slot table; a `Ref<T>` is {slot index, generation}.
+//   When the object is deleted its slot's generation moves on, so every old Ref tests false.
+// - `Destroy(obj)` is deferred to the end of the frame; until then the object is alive and its
+//   Refs test true (`IsDestroying()` tells that a destroy is pending).
+// - Dereferencing a dead Ref throws `DeadRefError`; the engine catches it around every hook and
+//   logs it, so a stale handle is a logged error, never undefined behaviour.
+// - Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Object;
+
+namespace detail {
+struct Slot {
+  Object* object = nullptr;
+  uint32_t generation = 1;
+};
+// The slot table. Index 0 is never used, so a zero Ref is null.
+std::vector<Slot>& Slots();
+}  // namespace detail
+
+class DeadRefError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Object {
+ public:
+  Object();
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  uint32_t slot() const { return slot_; }
+  uint32_t generation() const { return detail::Slots()[slot_].generation; }
+  bool IsDestroying() const { return destroying_; }
+
+ private:
+  friend class World;
+  uint32_t slot_;
+  bool destroying_ = false;
+};
+
+// Deferred destruction of a node (with its subtree and behaviours) or a single behaviour.
+// `delay` > 0 destroys it after that many seconds of scaled time.
+void Destroy(Object* object, float delay = 0.0f);
+
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* object) {  // NOLINT: implicit like a pointer
+    if (object) {
+      index_ = object->slot();
+      generation_ = object->generation();
+    }
+  }
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(const Ref<U>& other) : index_(other.index_), generation_(other.generation_) {}
+
+  // True while the object exists.
+  bool alive() const {
+    if (index_ == 0) return false;
+    const detail::Slot& s = detail::Slots()[index_];
+    return s.generation == generation_;
+  }
+  explicit operator bool() const { return alive(); }
+
+  // Null when the object is gone.
+  T* get() const { return alive() ? static_cast<T*>(detail::Slots()[index_].object) : nullptr; }
+  T* operator->() const { return &operator*(); }
+  T& operator*() const {
+    T* p = get();
+    if (!p) throw DeadRefError("dereferenced a destroyed or null object");
+    return *p;
+  }
+  template <class U>
+  bool operator==(const Ref<U>& o) const {
+    return index_ == o.index_ && generation_ == o.generation_;
+  }
+  bool operator==(const T* p) const { return get() == p; }
+  void reset() { index_ = generation_ = 0; }
+
+ private:
+  template <class U>
+  friend class Ref;
+  uint32_t index_ = 0;
+  uint32_t generation_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+// engine/prefs.h: the preference store: integers, floats and strings by key.
+//
+// Rules:
+// - Kept in "prefs.json" of the writable folder, written atomically at every change.
+// - A file that cannot be parsed is moved aside as "prefs.json.corrupt", the store starts empty
+//   and one error is logged.
+// - A key holds one type; setting another type replaces it. Getters answer the default when the
+//   key is absent or holds another type.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class Prefs {
+ public:
+  static int GetInt(std::string_view key, int fallback = 0);
+  static float GetFloat(std::string_view key, float fallback = 0.0f);
+  static std::string GetString(std::string_view key, std::string_view fallback = {});
+  static void SetInt(std::string_view key, int value);
+  static void SetFloat(std::string_view key, float value);
+  static void SetString(std::string_view key, std::string_view value);
+  static bool HasKey(std::string_view key);
+  static void DeleteKey(std::string_view key);
+  static void DeleteAll();
+  static void Save();  // writes now (changes are already written; kept for callers that ask)
+};
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+// engine/rect_transform.h: the layout data of a UI node.
+//
+// Rules:
+// - Anchors are fractions of the parent rect (0..1); the pivot is a fraction of this rect.
+//   `anchoredPosition` is the pivot's offset from the anchor reference point; `sizeDelta` is the
+//   size beyond the anchors' span (the plain size when both anchors are equal).
+// - The canvas layout writes `rect` (local, relative to the pivot) when something changed;
+//   setters bump `version` so the layout knows.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/math.h"
+
+namespace engine {
+
+struct RectTransform {
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 anchoredPosition{};
+  Vec2 sizeDelta{100, 100};
+
+  // Results of the last layout, in the node's local space (the pivot at the origin).
+  Rect rect{};
+  uint32_t version = 1;
+
+  void SetAnchors(Vec2 min, Vec2 max) { anchorMin = min; anchorMax = max; ++version; }
+  void SetPivot(Vec2 p) { pivot = p; ++version; }
+  void SetAnchoredPosition(Vec2 p) { anchoredPosition = p; ++version; }
+  void SetSizeDelta(Vec2 s) { sizeDelta = s; ++version; }
+  // Stretching helpers: offsets of the rect's corners from the anchor corners.
+  Vec2 offsetMin() const { return anchoredPosition - Scale(sizeDelta, pivot); }
+  Vec2 offsetMax() const { return anchoredPosition + Scale(sizeDelta, Vec2{1, 1} - pivot); }
+  void SetOffsets(Vec2 min, Vec2 max) {
+    sizeDelta = max - min;
+    anchoredPosition = min + Scale(sizeDelta, pivot);
+    ++version;
+  }
+};
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+// engine/texture.h: textures (CPU pixels, uploaded by the renderer when needed) and sprites.
+//
+// Rules:
+// - Pixels are RGBA8, sRGB-encoded, rows from the top. Changing `pixels` must be followed by
+//   `MarkChanged()` so the renderer uploads again; nothing is uploaded per frame otherwise.
+// - A render texture has no CPU pixels until `ReadPixels` (implemented by the renderer).
+// - Textures are shared (`TexturePtr`); the renderer keeps its GPU copy while the texture lives.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace engine {
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;  // width * height * 4
+};
+
+// PNG/JPG decoding and encoding. Decoding answers nullopt (and logs with `origin`) on bad data.
+std::optional<Image> DecodeImage(std::string_view bytes, std::string_view origin = {});
+std::string EncodePng(const Image& image);
+std::string EncodeJpg(const Image& image, int quality = 90);
+
+class Texture {
+ public:
+  enum class Filter { Linear, Nearest };
+  Texture(int width, int height, bool renderTarget = false);
+  static std::shared_ptr<Texture> FromImage(Image image, std::string name = {});
+  // From a PNG/JPG resource ("UI/button.png"); null (and a logged error) when missing or bad.
+  static std::shared_ptr<Texture> Load(std::string_view resourcePath);
+
+  uint64_t id() const { return id_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool renderTarget() const { return renderTarget_; }
+  const std::string& name() const { return name_; }
+  void SetName(std::string n) { name_ = std::move(n); }
+  Filter filter = Filter::Linear;
+  bool mipmaps = true;
+
+  std::vector<uint8_t>& pixels() { return pixels_; }
+  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  uint32_t version() const { return version_; }
+  void MarkChanged() { ++version_; }
+
+ private:
+  uint64_t id_;
+  int width_, height_;
+  bool renderTarget_;
+  std::string name_;
+  std::vector<uint8_t> pixels_;
+  uint32_t version_ = 1;
+};
+using TexturePtr = std::shared_ptr<Texture>;
+
+// A region of a texture, with nine-slice borders.
+struct Sprite {
+  std::string name;
+  TexturePtr texture;
+  Rect rect{};        // pixels in the texture, origin top-left
+  Vec4 border{};      // left, bottom, right, top in pixels (all zero: not sliced)
+  Vec2 pivot{0.5f, 0.5f};
+  float pixelsPerUnit = 100;
+};
+using SpritePtr = std::shared_ptr<const Sprite>;
+
+}  // namespace engine

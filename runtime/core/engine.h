@@ -1,0 +1,72 @@
+// runtime/core/engine.h: the engine instance that fronts and tests drive.
+//
+// Rules:
+// - One Engine at a time; `Engine::Get()` is valid between construction and destruction.
+// - Subsystems are added before the first frame and called in the order added; the engine does
+//   not own them.
+// - `Frame(dt)` runs exactly one frame in the order of subsystem.h; nothing escapes it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/input.h"
+#include "engine/math.h"
+#include "runtime/core/subsystem.h"
+
+namespace rt {
+
+struct EngineOptions {
+  std::string dataDir;    // writable folder; empty: XDG rules
+  std::string assetsDir;  // built data tree; empty: next to the executable
+  uint64_t seed = 0;      // 0: from the clock
+  bool seeded = false;
+  bool verbose = false;
+  bool headless = true;
+  int screenWidth = 540;
+  int screenHeight = 1170;
+};
+
+// Input events queued by fronts; each frame consumes one bucket.
+struct InputEvent {
+  enum class Kind { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, Scroll };
+  Kind kind;
+  engine::Vec2 position{};
+  int button = 0;
+  engine::Key key = engine::Key::Escape;
+  float scroll = 0;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options);
+  ~Engine();
+  static Engine& Get();
+  static bool Exists();
+
+  const EngineOptions& options() const { return options_; }
+  void AddSubsystem(Subsystem* s) { subsystems_.push_back(s); }
+  const std::vector<Subsystem*>& subsystems() const { return subsystems_; }
+
+  // Queues the first scene (built at the end of the first frame, like any scene load).
+  void LoadFirstScene(const std::string& name);
+  void Frame(float dt);
+
+  // Input from fronts: `framesAhead` 0 is the next frame, 1 the one after, ...
+  void QueueInput(const InputEvent& e, int framesAhead = 0);
+  void SetScreenSize(int w, int h);
+
+  void SetPaused(bool paused);   // runs OnApplicationPause hooks on a change
+  void RunQuitHooks();           // OnApplicationQuit on every behaviour, once
+  bool quitRequested() const;
+  int quitCode() const;
+
+ private:
+  EngineOptions options_;
+  std::vector<Subsystem*> subsystems_;
+  bool quitHooksRan_ = false;
+};
+
+}  // namespace rt
