@@ -47,7 +47,15 @@ class Engine {
   static bool Exists();
 
   const EngineOptions& options() const { return options_; }
+  // Registered modules are added by the constructor; more can be added before the first frame.
   void AddSubsystem(Subsystem* s) { subsystems_.push_back(s); }
+  // The module of that type, or null.
+  template <class T>
+  T* FindSubsystem() const {
+    for (Subsystem* s : subsystems_)
+      if (auto* t = dynamic_cast<T*>(s)) return t;
+    return nullptr;
+  }
   const std::vector<Subsystem*>& subsystems() const { return subsystems_; }
 
   // Queues the first scene (built at the end of the first frame, like any scene load).
@@ -66,6 +74,7 @@ class Engine {
  private:
   EngineOptions options_;
   std::vector<Subsystem*> subsystems_;
+  std::vector<std::unique_ptr<Subsystem>> modules_;
   bool quitHooksRan_ = false;
 };
 
