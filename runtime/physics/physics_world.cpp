@@ -1,0 +1,351 @@
+#include "runtime/physics/physics_world.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log.h"
+#include "engine/node.h"
+
+namespace rt {
+
+namespace {
+PhysicsWorld* current = nullptr;
+
+// Hulls keep a thin margin: Bullet's default 4 cm would float small pieces visibly.
+constexpr float kHullMargin = 0.01f;
+
+btVector3 ToBt(engine::Vec3 v) { return {v.x, v.y, v.z}; }
+engine::Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btTransform ToBt(engine::Vec3 p, engine::Quat q) {
+  return btTransform(btQuaternion(q.x, q.y, q.z, q.w), ToBt(p));
+}
+
+bool SameScale(engine::Vec3 a, engine::Vec3 b) {
+  auto near = [](float x, float y) {
+    return std::fabs(x - y) <= 1e-5f * std::max(1.0f, std::fabs(x));
+  };
+  return near(a.x, b.x) && near(a.y, b.y) && near(a.z, b.z);
+}
+
+engine::Vec3 Abs(engine::Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+// One collider's shape with the node's scale baked in; null when it has no valid shape.
+std::unique_ptr<btCollisionShape> MakeShape(const engine::Collider& c, engine::Vec3 scale) {
+  engine::Vec3 s = Abs(scale);
+  if (auto* box = dynamic_cast<const engine::BoxCollider*>(&c)) {
+    return std::make_unique<btBoxShape>(ToBt(engine::Scale(Abs(box->size()), s) * 0.5f));
+  }
+  if (auto* sphere = dynamic_cast<const engine::SphereCollider*>(&c)) {
+    float k = std::max({s.x, s.y, s.z});
+    return std::make_unique<btSphereShape>(std::fabs(sphere->radius()) * k);
+  }
+  if (auto* cap = dynamic_cast<const engine::CapsuleCollider*>(&c)) {
+    int axis = std::clamp(cap->direction(), 0, 2);
+    float along = axis == 0 ? s.x : axis == 1 ? s.y : s.z;
+    float across = axis == 0   ? std::max(s.y, s.z)
+                   : axis == 1 ? std::max(s.x, s.z)
+                               : std::max(s.x, s.y);
+    float r = std::fabs(cap->radius()) * across;
+    float h = std::max(0.0f, std::fabs(cap->height()) * along - 2 * r);
+    if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, h);
+    if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, h);
+    return std::make_unique<btCapsuleShape>(r, h);
+  }
+  if (auto* hull = dynamic_cast<const engine::HullCollider*>(&c)) {
+    if (hull->points().size() < 4) {
+      engine::Log::Warning("[physics] hull collider on '" + c.node()->name() +
+                           "' needs at least four points; it has no shape");
+      return nullptr;
+    }
+    auto shape = std::make_unique<btConvexHullShape>();
+    for (engine::Vec3 p : hull->points()) shape->addPoint(ToBt(engine::Scale(p, scale)), false);
+    shape->recalcLocalAabb();
+    shape->setMargin(kHullMargin);
+    return shape;
+  }
+  return nullptr;
+}
+
+// Ray test that honours the layer mask, skips bodies without colliders and remembers which
+// child of a compound was hit.
+struct LayerRayCallback : btCollisionWorld::ClosestRayResultCallback {
+  LayerRayCallback(const btVector3& from, const btVector3& to, uint32_t mask)
+      : ClosestRayResultCallback(from, to), mask(mask) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
+    auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (obj->getUserIndex() < 0) return false;
+    // The layer is read now: game code may change it at any time.
+    auto* body = static_cast<const PhysicsWorld::Body*>(obj->getUserPointer());
+    const engine::Node* node = body ? body->node.get() : nullptr;
+    return node && node->layer() >= 0 && node->layer() < 32 && (mask >> node->layer() & 1u);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+    return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+  }
+  uint32_t mask;
+  int child = 0;
+};
+}  // namespace
+
+PhysicsWorld::PhysicsWorld()
+    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+      dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
+      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                       solver_.get(), config_.get())) {
+  world_->setGravity(ToBt(gravity_));
+  current = this;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  for (auto& [slot, body] : bodies_) RemoveRigid(body);
+  bodies_.clear();
+  if (current == this) current = nullptr;
+}
+
+PhysicsWorld* PhysicsWorld::Get() { return current; }
+
+void PhysicsWorld::SetGravity(engine::Vec3 g) {
+  gravity_ = g;
+  world_->setGravity(ToBt(g));
+  for (auto& [slot, body] : bodies_)
+    if (body.rigid && body.dynamic) {
+      if (body.useGravity) body.rigid->setGravity(ToBt(g));
+      body.rigid->activate(true);
+    }
+  changed_ = true;
+}
+
+void PhysicsWorld::MarkDirty(engine::Node* node) {
+  if (!node) return;
+  Body& body = bodies_[node->slot()];
+  if (!(body.node == node)) {
+    // A new node, or the slot of a node that is gone: start over.
+    RemoveRigid(body);
+    body = Body{};
+    body.node = node;
+  }
+  if (!body.dirty) {
+    body.dirty = true;
+    dirty_.push_back(node->slot());
+  }
+}
+
+void PhysicsWorld::FlushDirty() {
+  if (dirty_.empty()) return;
+  std::vector<uint32_t> slots;
+  slots.swap(dirty_);
+  for (uint32_t slot : slots) {
+    auto it = bodies_.find(slot);
+    if (it == bodies_.end()) continue;
+    Body& body = it->second;
+    if (!body.dirty) continue;
+    body.dirty = false;
+    if (body.node) Rebuild(body);
+    if (!body.rigid) {
+      RemoveRigid(body);
+      bodies_.erase(it);
+    }
+  }
+  changed_ = true;
+}
+
+void PhysicsWorld::RemoveRigid(Body& body) {
+  if (!body.rigid) return;
+  // Whatever rested on this body must notice that it is gone.
+  for (int i = 0; i < dispatcher_->getNumManifolds(); ++i) {
+    btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    const btCollisionObject* other = m->getBody0() == body.rigid.get()   ? m->getBody1()
+                                     : m->getBody1() == body.rigid.get() ? m->getBody0()
+                                                                         : nullptr;
+    if (other) const_cast<btCollisionObject*>(other)->activate(true);
+  }
+  world_->removeRigidBody(body.rigid.get());
+  body.rigid.reset();
+  body.shapes.clear();
+  body.colliders.clear();
+}
+
+void PhysicsWorld::Rebuild(Body& body) {
+  engine::Node* node = body.node.get();
+  engine::Rigidbody* rb = nullptr;
+  if (auto* r = node->GetBehaviour<engine::Rigidbody>(); r && r->isActiveAndEnabled()) rb = r;
+  std::vector<engine::Collider*> colliders;
+  for (auto* c : node->GetBehaviours<engine::Collider>())
+    if (c->isActiveAndEnabled()) colliders.push_back(c);
+
+  btVector3 linear(0, 0, 0), angular(0, 0, 0);
+  bool hadDynamic = body.rigid && body.dynamic;
+  if (hadDynamic) {
+    linear = body.rigid->getLinearVelocity();
+    angular = body.rigid->getAngularVelocity();
+  }
+  RemoveRigid(body);
+  if (!rb && colliders.empty()) return;
+
+  body.scale = node->lossyScale();
+  std::vector<std::unique_ptr<btCollisionShape>> shapes;
+  std::vector<engine::Collider*> used;
+  std::vector<btTransform> offsets;
+  for (auto* c : colliders) {
+    if (auto s = MakeShape(*c, body.scale)) {
+      shapes.push_back(std::move(s));
+      used.push_back(c);
+      offsets.emplace_back(btQuaternion::getIdentity(),
+                           ToBt(engine::Scale(c->center(), body.scale)));
+    }
+  }
+  btCollisionShape* shape = nullptr;
+  if (shapes.empty()) {
+    shapes.push_back(std::make_unique<btEmptyShape>());
+  } else if (shapes.size() > 1 || !(used[0]->center() == engine::Vec3{})) {
+    auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(shapes.size()));
+    for (size_t i = 0; i < shapes.size(); ++i) compound->addChildShape(offsets[i], shapes[i].get());
+    shapes.push_back(std::move(compound));
+  }
+  shape = shapes.back().get();
+
+  body.dynamic = rb && !rb->isKinematic();
+  body.useGravity = rb && rb->useGravity();
+  float mass = body.dynamic ? std::max(rb->mass(), 0.001f) : 0.0f;
+  btVector3 inertia(0, 0, 0);
+  if (body.dynamic && !used.empty()) shape->calculateLocalInertia(mass, inertia);
+  btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+  info.m_startWorldTransform = ToBt(node->position(), node->rotation());
+  if (!used.empty()) {
+    info.m_friction = used[0]->friction();
+    info.m_restitution = used[0]->restitution();
+  }
+  if (rb) {
+    info.m_linearDamping = std::clamp(rb->drag(), 0.0f, 1.0f);
+    info.m_angularDamping = std::clamp(rb->angularDrag(), 0.0f, 1.0f);
+    info.m_linearSleepingThreshold = rb->sleepThreshold();
+    info.m_angularSleepingThreshold = rb->sleepThreshold() * 1.25f;
+  }
+  body.rigid = std::make_unique<btRigidBody>(info);
+  body.shapes = std::move(shapes);
+  body.colliders = std::move(used);
+  btRigidBody* r = body.rigid.get();
+  r->setUserPointer(&body);
+  // A user index of -1 marks a body that rays never hit (no colliders).
+  r->setUserIndex(body.colliders.empty() ? -1 : 0);
+  if (body.colliders.empty())
+    r->setCollisionFlags(r->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  if (rb && rb->isKinematic()) {
+    r->setCollisionFlags(r->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    r->setActivationState(DISABLE_DEACTIVATION);
+  }
+  if (body.dynamic && !body.useGravity) r->setFlags(r->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  world_->addRigidBody(r);
+  if (body.dynamic) {
+    r->setGravity(body.useGravity ? ToBt(gravity_) : btVector3(0, 0, 0));
+    if (hadDynamic) {
+      r->setLinearVelocity(linear);
+      r->setAngularVelocity(angular);
+    }
+    r->activate(true);
+  }
+  body.seenVersion = node->transformVersion();
+}
+
+void PhysicsWorld::PullMovedNodes() {
+  std::vector<uint32_t> gone;
+  for (auto& [slot, body] : bodies_) {
+    engine::Node* node = body.node.get();
+    if (!node) {
+      gone.push_back(slot);
+      continue;
+    }
+    uint32_t version = node->transformVersion();
+    if (version == body.seenVersion || !body.rigid) continue;
+    body.seenVersion = version;
+    if (!SameScale(node->lossyScale(), body.scale)) {
+      Rebuild(body);
+      changed_ = true;
+      continue;
+    }
+    btTransform t = ToBt(node->position(), node->rotation());
+    btRigidBody* r = body.rigid.get();
+    r->setWorldTransform(t);
+    r->setInterpolationWorldTransform(t);
+    if (body.dynamic) r->activate(true);
+    world_->updateSingleAabb(r);
+    changed_ = true;
+  }
+  for (uint32_t slot : gone) {
+    RemoveRigid(bodies_[slot]);
+    bodies_.erase(slot);
+    changed_ = true;
+  }
+}
+
+bool PhysicsWorld::AnythingAwake() const {
+  for (const auto& [slot, body] : bodies_)
+    if (body.dynamic && body.rigid && body.rigid->isActive()) return true;
+  return false;
+}
+
+void PhysicsWorld::PushBodies() {
+  for (auto& [slot, body] : bodies_) {
+    if (!body.dynamic || !body.rigid || !body.rigid->isActive()) continue;
+    engine::Node* node = body.node.get();
+    if (!node) continue;
+    const btTransform& t = body.rigid->getWorldTransform();
+    btQuaternion q = t.getRotation();
+    node->SetPositionAndRotation(FromBt(t.getOrigin()), engine::Quat(q.x(), q.y(), q.z(), q.w()));
+    body.seenVersion = node->transformVersion();
+  }
+}
+
+void PhysicsWorld::Step(float dt) {
+  FlushDirty();
+  PullMovedNodes();
+  if (!changed_ && !AnythingAwake()) {
+    ++stepsSkipped_;
+    return;
+  }
+  changed_ = false;
+  world_->stepSimulation(dt, 0, dt);
+  PushBodies();
+  ++stepsRun_;
+}
+
+btRigidBody* PhysicsWorld::BodyOf(const engine::Node* node) {
+  if (!node) return nullptr;
+  FlushDirty();
+  auto it = bodies_.find(node->slot());
+  if (it == bodies_.end() || !(it->second.node == node)) return nullptr;
+  return it->second.rigid.get();
+}
+
+std::optional<engine::RaycastHit> PhysicsWorld::Raycast(const engine::Ray& ray, float maxDistance,
+                                                        uint32_t layerMask) {
+  if (!(maxDistance > 0)) return std::nullopt;
+  FlushDirty();
+  PullMovedNodes();
+  engine::Vec3 dir = ray.direction.Normalized();
+  if (dir.SqrLength() == 0) return std::nullopt;
+  maxDistance = std::min(maxDistance, 1e6f);
+  btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + dir * maxDistance);
+  LayerRayCallback cb(from, to, layerMask);
+  world_->rayTest(from, to, cb);
+  if (!cb.hasHit()) return std::nullopt;
+  auto* body = static_cast<Body*>(cb.m_collisionObject->getUserPointer());
+  if (!body || !body->node) return std::nullopt;
+  engine::RaycastHit hit;
+  hit.node = body->node.get();
+  int child =
+      body->colliders.size() > 1 ? std::clamp(cb.child, 0, int(body->colliders.size()) - 1) : 0;
+  hit.collider = body->colliders.empty() ? nullptr : body->colliders[child];
+  hit.point = FromBt(cb.m_hitPointWorld);
+  hit.normal = FromBt(cb.m_hitNormalWorld).Normalized();
+  hit.distance = cb.m_closestHitFraction * maxDistance;
+  return hit;
+}
+
+}  // namespace rt

@@ -1,0 +1,85 @@
+// runtime/physics/physics_world.h: the Bullet world behind engine/physics.h.
+//
+// Bodies are kept per node. Behaviours only mark their node dirty; the body is rebuilt lazily
+// before the next step, ray cast or body query, so a frame that changes a body several times
+// rebuilds it once.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/physics.h"
+
+class btRigidBody;
+class btCollisionShape;
+class btDiscreteDynamicsWorld;
+class btDefaultCollisionConfiguration;
+class btCollisionDispatcher;
+class btBroadphaseInterface;
+class btSequentialImpulseConstraintSolver;
+
+namespace rt {
+
+class PhysicsWorld {
+ public:
+  // One node's body (valid while it is in the world).
+  struct Body {
+    engine::Ref<engine::Node> node;
+    std::unique_ptr<btRigidBody> rigid;
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;  // last one is the body's shape
+    std::vector<engine::Collider*> colliders;
+    uint32_t seenVersion = 0;  // node transform version the body last matched
+    engine::Vec3 scale{1, 1, 1};
+    bool dirty = false;    // waiting in the dirty list
+    bool dynamic = false;  // has a non-kinematic Rigidbody
+    bool useGravity = true;
+  };
+
+  PhysicsWorld();
+  ~PhysicsWorld();
+  // The world of the running engine; null without the physics module.
+  static PhysicsWorld* Get();
+
+  void MarkDirty(engine::Node* node);
+  void Step(float dt);
+  std::optional<engine::RaycastHit> Raycast(const engine::Ray& ray, float maxDistance,
+                                            uint32_t layerMask);
+  engine::Vec3 gravity() const { return gravity_; }
+  void SetGravity(engine::Vec3 g);
+
+  // The Bullet body of a node after pending changes are applied; null when it has none.
+  btRigidBody* BodyOf(const engine::Node* node);
+  // Something outside the step changed a body (velocity, wake-up): the next step must run.
+  void Touch() { changed_ = true; }
+
+  // Counters for tests and benchmarks.
+  int bodyCount() const { return static_cast<int>(bodies_.size()); }
+  int64_t stepsRun() const { return stepsRun_; }
+  int64_t stepsSkipped() const { return stepsSkipped_; }
+
+ private:
+  void FlushDirty();
+  void Rebuild(Body& body);
+  void RemoveRigid(Body& body);
+  void PullMovedNodes();  // node transforms changed by game code -> bodies
+  void PushBodies();      // moving bodies -> node transforms
+  bool AnythingAwake() const;
+
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btBroadphaseInterface> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::unordered_map<uint32_t, Body> bodies_;  // by node slot
+  std::vector<uint32_t> dirty_;
+  engine::Vec3 gravity_{0, -9.81f, 0};
+  bool changed_ = false;
+  int64_t stepsRun_ = 0;
+  int64_t stepsSkipped_ = 0;
+};
+
+}  // namespace rt

@@ -1,0 +1,282 @@
+#include "engine/physics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/camera.h"
+#include "engine/layers.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "runtime/physics/physics_world.h"
+#include "tests/support/engine_fixture.h"
+
+using engine::Node;
+using engine::Vec3;
+
+namespace {
+
+class PhysicsTest : public tessaro::test::EngineTest {
+ protected:
+  // A static 6 x 0.5 x 6 platform whose top face is at y = 0.
+  Node* Platform() {
+    Node* p = Node::Create("Platform");
+    p->SetPosition({0, -0.25f, 0});
+    p->AddBehaviour<engine::BoxCollider>()->SetSize({6, 0.5f, 6});
+    return p;
+  }
+  Node* Dynamic(const std::string& name, Vec3 at) {
+    Node* n = Node::Create(name);
+    n->SetPosition(at);
+    n->AddBehaviour<engine::BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+    n->AddBehaviour<engine::Rigidbody>();
+    return n;
+  }
+  // Steps 0.02 s frames (one fixed step each).
+  void Run(int steps) { Step(steps, 0.02f); }
+  rt::PhysicsWorld& world() { return *rt::PhysicsWorld::Get(); }
+  std::optional<engine::RaycastHit> Down(float x, float z, uint32_t mask = engine::Layers::kAll) {
+    return engine::Physics::Raycast({{x, 10, z}, {0, -1, 0}}, 100, mask);
+  }
+};
+
+// Each shape falls onto the platform and comes to rest with its lowest point on the top face.
+TEST_F(PhysicsTest, ShapesComeToRestOnThePlatform) {
+  struct Row {
+    const char* name;
+    std::function<void(Node*)> add;
+    float restHeight;  // centre height at rest
+    float tolerance;
+  };
+  std::vector<Row> rows = {
+      {"box",
+       [](Node* n) {
+         n->AddBehaviour<engine::BoxCollider>()->SetSize({0.4f, 0.6f, 0.4f});
+       },
+       0.3f, 0.02f},
+      {"sphere", [](Node* n) { n->AddBehaviour<engine::SphereCollider>()->SetRadius(0.25f); },
+       0.25f, 0.02f},
+      {"capsule lying",
+       [](Node* n) {
+         auto* c = n->AddBehaviour<engine::CapsuleCollider>();
+         c->SetRadius(0.2f);
+         c->SetHeight(1);
+         c->SetDirection(0);
+       },
+       0.2f, 0.02f},
+      {"hull",
+       [](Node* n) {
+         n->AddBehaviour<engine::HullCollider>()->SetPoints({{-0.3f, -0.1f, -0.3f},
+                                                             {0.3f, -0.1f, -0.3f},
+                                                             {-0.3f, -0.1f, 0.3f},
+                                                             {0.3f, -0.1f, 0.3f},
+                                                             {-0.3f, 0.1f, -0.3f},
+                                                             {0.3f, 0.1f, -0.3f},
+                                                             {-0.3f, 0.1f, 0.3f},
+                                                             {0.3f, 0.1f, 0.3f}});
+       },
+       0.1f, 0.03f},
+  };
+  Platform();
+  std::vector<Node*> nodes;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    Node* n = Node::Create(rows[i].name);
+    n->SetPosition({-2.0f + 1.3f * i, 2, 0});
+    rows[i].add(n);
+    n->AddBehaviour<engine::Rigidbody>();
+    nodes.push_back(n);
+  }
+  Run(400);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    Vec3 p = nodes[i]->position();
+    EXPECT_NEAR(p.y, rows[i].restHeight, rows[i].tolerance) << rows[i].name;
+    EXPECT_NEAR(p.x, -2.0f + 1.3f * i, 0.2f) << rows[i].name;
+    EXPECT_TRUE(nodes[i]->GetBehaviour<engine::Rigidbody>()->isSleeping()) << rows[i].name;
+  }
+  // A resting world is not stepped again.
+  int64_t ran = world().stepsRun();
+  Run(20);
+  EXPECT_EQ(world().stepsRun(), ran);
+  EXPECT_GE(world().stepsSkipped(), 20);
+}
+
+TEST_F(PhysicsTest, RayHitsTheNearestEnabledColliderOnTheMask) {
+  Platform();
+  Node* low = Dynamic("low", {0, 0.25f, 0});
+  Node* high = Node::Create("high");
+  high->SetPosition({0, 1.5f, 0});
+  high->AddBehaviour<engine::SphereCollider>()->SetRadius(0.25f);
+  high->SetLayer(engine::Layers::NameToLayer("TargetObj"));
+
+  auto hit = Down(0, 0);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->node, high);
+  EXPECT_NEAR(hit->point.y, 1.75f, 1e-3f);
+  EXPECT_NEAR(hit->distance, 10 - 1.75f, 1e-3f);
+  EXPECT_NEAR(hit->normal.y, 1, 1e-3f);
+  EXPECT_EQ(engine::Layers::LayerToName(hit->node->layer()), "TargetObj");
+
+  // Masked off: the next one down answers.
+  hit = Down(0, 0, ~engine::Layers::Mask("TargetObj"));
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->node, low);
+
+  // Disabled: never hit; enabled again: hit again.
+  high->GetBehaviour<engine::SphereCollider>()->SetEnabled(false);
+  hit = Down(0, 0);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->node, low);
+  high->GetBehaviour<engine::SphereCollider>()->SetEnabled(true);
+  hit = Down(0, 0);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->node, high);
+
+  // Out of reach.
+  EXPECT_FALSE(engine::Physics::Raycast({{0, 10, 0}, {0, -1, 0}}, 8));
+  EXPECT_FALSE(engine::Physics::Raycast({{0, 10, 0}, {0, 1, 0}}, 100));
+}
+
+TEST_F(PhysicsTest, BodiesWithoutCollidersAndRemovedBodiesAreNeverHit) {
+  Platform();
+  Node* ghost = Node::Create("ghost");
+  ghost->SetPosition({1, 1, 1});
+  ghost->AddBehaviour<engine::Rigidbody>()->SetIsKinematic(true);
+  auto hit = Down(1, 1);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->node->name(), "Platform");
+
+  Node* box = Dynamic("box", {-1, 0.25f, -1});
+  hit = Down(-1, -1);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->node, box);
+  engine::Destroy(box);
+  Run(1);
+  hit = Down(-1, -1);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->node->name(), "Platform");
+
+  // An inactive node takes no part either.
+  Node* other = Dynamic("other", {2, 0.25f, 2});
+  other->SetActive(false);
+  hit = Down(2, 2);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->node->name(), "Platform");
+}
+
+TEST_F(PhysicsTest, NodeMovesAndScalesCarryToTheirBodies) {
+  Node* blocker = Node::Create("blocker");
+  blocker->AddBehaviour<engine::BoxCollider>()->SetSize({1, 1, 1});
+  ASSERT_TRUE(Down(0, 0));
+  EXPECT_FALSE(Down(3, 0));
+
+  blocker->SetPosition({3, 0, 0});  // game code moves a static collider
+  EXPECT_FALSE(Down(0, 0));
+  auto hit = Down(3, 0);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->point.y, 0.5f, 1e-3f);
+
+  blocker->SetLocalScale({2, 4, 2});  // and scales it
+  hit = Down(3, 0);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->point.y, 2.0f, 1e-3f);
+  EXPECT_TRUE(Down(3.9f, 0));
+
+  // A parent's scale counts too.
+  Node* parent = Node::Create("parent");
+  parent->SetLocalScale({0.5f, 0.5f, 0.5f});
+  blocker->SetParent(parent, false);
+  hit = Down(1.5f, 0);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->point.y, 1.0f, 1e-3f);
+}
+
+// Picking up an object: kinematic, collider off, held in the air; put back: it falls again.
+TEST_F(PhysicsTest, KinematicWithoutColliderHoldsThenFallsWhenDynamicAgain) {
+  Platform();
+  Node* box = Dynamic("box", {0, 0.25f, 0});
+  Node* onTop = Dynamic("onTop", {0, 0.75f, 0});
+  Run(200);
+  ASSERT_NEAR(onTop->position().y, 0.75f, 0.03f);
+
+  auto* rb = box->GetBehaviour<engine::Rigidbody>();
+  rb->SetVelocity({});
+  rb->SetIsKinematic(true);
+  box->GetBehaviour<engine::Collider>()->SetEnabled(false);
+  box->SetPosition({0, 3, 0});
+  Run(60);
+  EXPECT_NEAR(box->position().y, 3, 1e-4f);
+  // What rested on it noticed that it is gone.
+  EXPECT_NEAR(onTop->position().y, 0.25f, 0.03f);
+
+  rb->SetIsKinematic(false);
+  box->GetBehaviour<engine::Collider>()->SetEnabled(true);
+  Run(150);
+  EXPECT_NEAR(box->position().y, 0.75f, 0.05f);
+}
+
+TEST_F(PhysicsTest, VelocityGravityAndSleepControls) {
+  Node* n = Dynamic("free", {0, 5, 0});
+  auto* rb = n->GetBehaviour<engine::Rigidbody>();
+  rb->SetUseGravity(false);
+  rb->SetDrag(0);
+  rb->SetVelocity({1, 0, 0});
+  EXPECT_NEAR(rb->velocity().x, 1, 1e-5f);
+  Run(50);  // one second
+  EXPECT_NEAR(n->position().x, 1, 0.02f);
+  EXPECT_NEAR(n->position().y, 5, 1e-4f);
+
+  rb->Sleep();
+  EXPECT_TRUE(rb->isSleeping());
+  Vec3 at = n->position();
+  Run(10);
+  EXPECT_EQ(n->position(), at);
+  rb->SetUseGravity(true);
+  rb->WakeUp();
+  Run(10);
+  EXPECT_LT(n->position().y, at.y);
+  EXPECT_LT(rb->velocity().y, 0);
+
+  rb->SetAngularVelocity({0, 2, 0});
+  EXPECT_NEAR(rb->angularVelocity().y, 2, 1e-4f);
+}
+
+// Components from a template keep the type names and fields other code writes.
+TEST_F(PhysicsTest, TemplateFieldsBuildTheBody) {
+  engine::Json j = engine::Json::parse(R"({
+    "name": "piece", "position": [0, 2, 0], "layer": "TargetObj",
+    "components": [
+      {"type": "HullCollider", "friction": 1, "points": [[-0.2,-0.2,-0.2],[0.2,-0.2,-0.2],[0,-0.2,0.2],[0,0.2,0]]},
+      {"type": "Rigidbody", "mass": 2, "drag": 0.3, "isKinematic": true}
+    ]})");
+  Node* n = engine::InstantiateJson(j, nullptr, "test");
+  ASSERT_TRUE(n);
+  auto* rb = n->GetBehaviour<engine::Rigidbody>();
+  ASSERT_TRUE(rb);
+  EXPECT_FLOAT_EQ(rb->mass(), 2);
+  EXPECT_FLOAT_EQ(rb->drag(), 0.3f);
+  EXPECT_TRUE(rb->isKinematic());
+  auto* hull = n->GetBehaviour<engine::HullCollider>();
+  ASSERT_TRUE(hull);
+  EXPECT_EQ(hull->points().size(), 4u);
+  EXPECT_FLOAT_EQ(hull->friction(), 1);
+  EXPECT_EQ(hull->attachedRigidbody(), rb);
+  Run(20);
+  EXPECT_NEAR(n->position().y, 2, 1e-5f);  // kinematic: stays
+  auto hit = Down(0, 0, engine::Layers::Mask("TargetObj"));
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider, hull);
+}
+
+// A hull with too few points gives no shape (and says so) instead of failing.
+TEST_F(PhysicsTest, DegenerateHullIsLoggedAndNotHit) {
+  tessaro::test::LogCapture log;
+  Node* n = Node::Create("flat");
+  n->AddBehaviour<engine::HullCollider>()->SetPoints({{0, 0, 0}, {1, 0, 0}});
+  EXPECT_FALSE(Down(0, 0));
+  EXPECT_TRUE(log.Contains("at least four points"));
+}
+
+}  // namespace
