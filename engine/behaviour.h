@@ -66,7 +66,8 @@ class Behaviour : public Object {
   // Calls `fn` after `delay` seconds of scaled time (0: after this frame's Update). `name` lets
   // CancelInvoke(name) and IsInvoking(name) pick it out.
   void Invoke(std::function<void()> fn, float delay, std::string name = {});
-  void InvokeRepeating(std::function<void()> fn, float delay, float interval, std::string name = {});
+  void InvokeRepeating(std::function<void()> fn, float delay, float interval,
+                       std::string name = {});
   void CancelInvoke();
   void CancelInvoke(std::string_view name);
   bool IsInvoking(std::string_view name = {}) const;
@@ -74,6 +75,7 @@ class Behaviour : public Object {
  private:
   friend class World;
   friend class Node;
+  friend class BehaviourRegistry;
   Node* node_ = nullptr;
   const std::string* registeredName_ = nullptr;
   bool enabled_ = true;

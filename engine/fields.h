@@ -2,8 +2,8 @@
 //
 //   void Reflect(engine::Fields& f) override {
 //     f("speed", speed_);            // numbers, bools, strings, Vec2/Vec3/Quat/Color, enums
-//     f("target", target_);          // Ref<Node> or Ref<SomeBehaviour>: {"ref": "path/in/template"}
-//     f("items", items_);            // std::vector of any of these
+//     f("target", target_);          // Ref<Node> or Ref<SomeBehaviour>: {"ref":
+//     "path/in/template"} f("items", items_);            // std::vector of any of these
 //   }
 //
 // Rules:

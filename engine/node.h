@@ -58,7 +58,7 @@ class Node final : public Object {
   void SetAsLastSibling() { SetSiblingIndex(-1); }
   Node* Find(std::string_view path) const;  // "a/b/c" below this node; null when absent
   Node* root();
-  std::string path() const;  // "Root/a/b" from the scene root
+  std::string path() const;                    // "Root/a/b" from the scene root
   bool IsChildOf(const Node* ancestor) const;  // true for itself too
   Scene* scene() const { return scene_; }
 

@@ -25,10 +25,23 @@ struct RectTransform {
   Rect rect{};
   uint32_t version = 1;
 
-  void SetAnchors(Vec2 min, Vec2 max) { anchorMin = min; anchorMax = max; ++version; }
-  void SetPivot(Vec2 p) { pivot = p; ++version; }
-  void SetAnchoredPosition(Vec2 p) { anchoredPosition = p; ++version; }
-  void SetSizeDelta(Vec2 s) { sizeDelta = s; ++version; }
+  void SetAnchors(Vec2 min, Vec2 max) {
+    anchorMin = min;
+    anchorMax = max;
+    ++version;
+  }
+  void SetPivot(Vec2 p) {
+    pivot = p;
+    ++version;
+  }
+  void SetAnchoredPosition(Vec2 p) {
+    anchoredPosition = p;
+    ++version;
+  }
+  void SetSizeDelta(Vec2 s) {
+    sizeDelta = s;
+    ++version;
+  }
   // Stretching helpers: offsets of the rect's corners from the anchor corners.
   Vec2 offsetMin() const { return anchoredPosition - Scale(sizeDelta, pivot); }
   Vec2 offsetMax() const { return anchoredPosition + Scale(sizeDelta, Vec2{1, 1} - pivot); }

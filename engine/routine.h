@@ -78,7 +78,9 @@ class Routine {
       void await_resume() const noexcept {}
     };
     Suspend await_transform(WaitForSeconds w) { return Set(Wait::Kind::Scaled, w.seconds); }
-    Suspend await_transform(WaitForSecondsRealtime w) { return Set(Wait::Kind::Realtime, w.seconds); }
+    Suspend await_transform(WaitForSecondsRealtime w) {
+      return Set(Wait::Kind::Realtime, w.seconds);
+    }
     Suspend await_transform(NextFrame) { return Set(Wait::Kind::NextFrame, 0); }
     Suspend await_transform(WaitUntil w) {
       wait = Wait{};

@@ -13,10 +13,10 @@
 // Template format (a node):
 //   {"name": "Panel", "active": true, "layer": "UI",
 //    "position": [0,0,0], "rotation": [0,0,0,1] | "euler": [0,90,0], "scale": [1,1,1],
-//    "rect": {"anchorMin": [0,0], "anchorMax": [1,1], "pivot": [0.5,0.5], "pos": [0,0], "size": [0,0]},
-//    "components": [{"type": "Lumo.UIPanelBase", "enabled": true, ...fields}],
-//    "children": [ ...nodes ],
-//    "template": "Other/Template"   // optional: this node is an instance of another template,
+//    "rect": {"anchorMin": [0,0], "anchorMax": [1,1], "pivot": [0.5,0.5], "pos": [0,0], "size":
+//    [0,0]}, "components": [{"type": "Lumo.UIPanelBase", "enabled": true, ...fields}], "children":
+//    [ ...nodes ], "template": "Other/Template"   // optional: this node is an instance of another
+//    template,
 //                                   // with the members above overriding the instance's root
 //   }
 // A scene file: {"name": "GameScene", "roots": [ ...nodes ]}.

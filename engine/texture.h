@@ -64,8 +64,8 @@ using TexturePtr = std::shared_ptr<Texture>;
 struct Sprite {
   std::string name;
   TexturePtr texture;
-  Rect rect{};        // pixels in the texture, origin top-left
-  Vec4 border{};      // left, bottom, right, top in pixels (all zero: not sliced)
+  Rect rect{};    // pixels in the texture, origin top-left
+  Vec4 border{};  // left, bottom, right, top in pixels (all zero: not sliced)
   Vec2 pivot{0.5f, 0.5f};
   float pixelsPerUnit = 100;
 };

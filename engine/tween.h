@@ -22,9 +22,29 @@ namespace engine {
 class Node;
 
 enum class Ease {
-  Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic,
-  InQuart, OutQuart, InOutQuart, InExpo, OutExpo, InOutExpo, InBack, OutBack, InOutBack,
-  InElastic, OutElastic, InBounce, OutBounce,
+  Linear,
+  InSine,
+  OutSine,
+  InOutSine,
+  InQuad,
+  OutQuad,
+  InOutQuad,
+  InCubic,
+  OutCubic,
+  InOutCubic,
+  InQuart,
+  OutQuart,
+  InOutQuart,
+  InExpo,
+  OutExpo,
+  InOutExpo,
+  InBack,
+  OutBack,
+  InOutBack,
+  InElastic,
+  OutElastic,
+  InBounce,
+  OutBounce,
 };
 inline constexpr Ease kDefaultEase = Ease::OutQuad;
 float Evaluate(Ease ease, float t);  // t in 0..1
@@ -79,9 +99,13 @@ Tween Scale(Node* node, float to, float duration);
 Tween Fade(Object* target, Fadable* graphic, float to, float duration);
 Tween Fill(Object* target, Fillable* graphic, float to, float duration);
 template <class G>
-Tween Fade(G* graphic, float to, float duration) { return Fade(graphic, graphic, to, duration); }
+Tween Fade(G* graphic, float to, float duration) {
+  return Fade(graphic, graphic, to, duration);
+}
 template <class G>
-Tween Fill(G* graphic, float to, float duration) { return Fill(graphic, graphic, to, duration); }
+Tween Fill(G* graphic, float to, float duration) {
+  return Fill(graphic, graphic, to, duration);
+}
 // A plain value from `from` to `to`.
 Tween Float(Object* target, float from, float to, float duration, std::function<void(float)> set);
 // Kills every tween of `target`; returns how many.

@@ -66,8 +66,8 @@ class Engine {
   void QueueInput(const InputEvent& e, int framesAhead = 0);
   void SetScreenSize(int w, int h);
 
-  void SetPaused(bool paused);   // runs OnApplicationPause hooks on a change
-  void RunQuitHooks();           // OnApplicationQuit on every behaviour, once
+  void SetPaused(bool paused);  // runs OnApplicationPause hooks on a change
+  void RunQuitHooks();          // OnApplicationQuit on every behaviour, once
   bool quitRequested() const;
   int quitCode() const;
 

@@ -1,7 +1,8 @@
 // runtime/core/module.h: engine modules (physics, audio, net, canvas, renderer) register
 // themselves; every Engine creates the registered ones, in order, and owns them.
 //
-//   RT_REGISTER_MODULE(Physics, 300, [](rt::Engine& e) { return std::make_unique<PhysicsModule>(e); });
+//   RT_REGISTER_MODULE(Physics, 300, [](rt::Engine& e) { return std::make_unique<PhysicsModule>(e);
+//   });
 //
 // Rules:
 // - Orders: net 100, audio 200, bundles 250, physics 300, canvas 400, render 500, sdk 600.
@@ -35,5 +36,6 @@ const std::vector<ModuleEntry>& RegisteredModules();  // sorted by order
 
 #define RT_MODULE_CAT2(a, b) a##b
 #define RT_MODULE_CAT(a, b) RT_MODULE_CAT2(a, b)
-#define RT_REGISTER_MODULE(Name, Order, Factory) \
-  static const bool RT_MODULE_CAT(rt_module_, __LINE__) = ::rt::RegisterModule(#Name, Order, Factory)
+#define RT_REGISTER_MODULE(Name, Order, Factory)          \
+  static const bool RT_MODULE_CAT(rt_module_, __LINE__) = \
+      ::rt::RegisterModule(#Name, Order, Factory)

@@ -36,7 +36,11 @@ struct UiDrawList {
   std::vector<uint32_t> indices;
   std::vector<UiDrawCommand> commands;
   uint64_t version = 0;
-  void Clear() { vertices.clear(); indices.clear(); commands.clear(); }
+  void Clear() {
+    vertices.clear();
+    indices.clear();
+    commands.clear();
+  }
 };
 
 class UiDrawListProvider {

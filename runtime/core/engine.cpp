@@ -1,0 +1,173 @@
+#include "runtime/core/engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "runtime/core/frame_state.h"
+#include "runtime/core/module.h"
+#include "runtime/core/paths_state.h"
+#include "runtime/core/prefs_store.h"
+#include "runtime/core/tween_runner.h"
+#include "runtime/core/world.h"
+
+namespace rt {
+
+void ForceLogOn(bool forced);  // log.cpp
+void ResetPools();             // pool.cpp
+
+namespace {
+Engine* current = nullptr;
+constexpr int kMaxFixedSteps = 5;
+
+template <class F>
+void Each(const std::vector<Subsystem*>& list, const char* phase, F&& f) {
+  for (Subsystem* s : list) {
+    try {
+      f(*s);
+    } catch (...) {
+      engine::World::ReportException(std::string(s->name()) + "." + phase);
+    }
+  }
+}
+}  // namespace
+
+Engine::Engine(EngineOptions options) : options_(std::move(options)) {
+  assert(!current && "one Engine at a time");
+  current = this;
+  TimeNow() = TimeState{};
+  InputNow() = InputState{};
+  App() = AppState{};
+  App().headless = options_.headless;
+  App().screenWidth = options_.screenWidth;
+  App().screenHeight = options_.screenHeight;
+  Folders() = PathsState{};
+  Folders().persistent = options_.dataDir;
+  Folders().assets = options_.assetsDir;
+  PrefsStore::Get().Reset();
+  engine::Resources::ClearCache();
+  ForceLogOn(options_.verbose);
+  engine::Log::SetEnabled(true);
+  if (options_.seeded) engine::Random::InitState(options_.seed);
+  engine::SceneManager::current();  // the world exists before any module
+  for (const ModuleEntry& m : RegisteredModules()) {
+    try {
+      if (auto s = m.factory(*this)) {
+        subsystems_.push_back(s.get());
+        modules_.push_back(std::move(s));
+      }
+    } catch (...) {
+      engine::World::ReportException(std::string("module ") + m.name);
+    }
+  }
+}
+
+Engine::~Engine() {
+  engine::World::Get().Reset();
+  TweenRunner::Get().Clear();
+  ResetPools();
+  engine::World::Get().Reset();  // pools' own nodes
+  for (auto it = subsystems_.rbegin(); it != subsystems_.rend(); ++it) {
+    try {
+      (*it)->Shutdown();
+    } catch (...) {
+      engine::World::ReportException(std::string((*it)->name()) + ".Shutdown");
+    }
+  }
+  while (!modules_.empty()) modules_.pop_back();  // last made, first gone
+  subsystems_.clear();
+  engine::Resources::ClearCache();
+  current = nullptr;
+}
+
+Engine& Engine::Get() {
+  assert(current);
+  return *current;
+}
+bool Engine::Exists() { return current != nullptr; }
+
+void Engine::LoadFirstScene(const std::string& name) {
+  engine::World& w = engine::World::Get();
+  w.RequestSceneLoad(name);
+  w.FlushSceneLoad();
+}
+
+void Engine::QueueInput(const InputEvent& e, int framesAhead) {
+  auto& q = InputNow().queued;
+  size_t index = static_cast<size_t>(std::max(0, framesAhead));
+  if (q.size() <= index) q.resize(index + 1);
+  q[index].push_back(e);
+}
+
+void Engine::SetScreenSize(int w, int h) {
+  App().screenWidth = std::max(1, w);
+  App().screenHeight = std::max(1, h);
+}
+
+void Engine::Frame(float dt) {
+  engine::World& world = engine::World::Get();
+  TimeState& t = TimeNow();
+  dt = std::max(0.0f, dt);
+
+  t.frameCount += 1;
+  t.unscaledDeltaTime = dt;
+  t.deltaTime = dt * t.timeScale;
+  t.unscaledTime += dt;
+  t.time += t.deltaTime;
+
+  InputNow().BeginFrame();
+  Each(subsystems_, "EarlyUpdate", [](Subsystem& s) { s.EarlyUpdate(); });
+  world.RunStarts();
+
+  const float fixed = engine::Time::fixedDeltaTime();
+  t.fixedAccumulator += t.deltaTime;
+  int steps = 0;
+  while (t.fixedAccumulator + 1e-7 >= fixed && steps < kMaxFixedSteps) {
+    t.inFixedStep = true;
+    world.RunFixedUpdate();
+    Each(subsystems_, "FixedStep", [fixed](Subsystem& s) { s.FixedStep(fixed); });
+    t.inFixedStep = false;
+    t.fixedAccumulator -= fixed;
+    ++steps;
+  }
+  if (steps == kMaxFixedSteps && t.fixedAccumulator >= fixed)
+    t.fixedAccumulator = 0;  // a long frame is not made up later
+
+  world.RunStarts();
+  world.RunUpdate();
+  Each(subsystems_, "LateUpdate", [](Subsystem& s) { s.LateUpdate(); });
+  world.RunRoutines();
+  world.RunInvokes();
+  TweenRunner::Get().Advance();
+  Each(subsystems_, "AfterTweens", [](Subsystem& s) { s.AfterTweens(); });
+
+  world.FlushDestroys();
+  if (world.sceneLoadPending()) {
+    std::string old = world.scene().name();
+    Each(subsystems_, "OnSceneUnloaded", [&old](Subsystem& s) { s.OnSceneUnloaded(old); });
+    world.FlushSceneLoad();
+  }
+  world.Compact();
+  Each(subsystems_, "EndOfFrame", [](Subsystem& s) { s.EndOfFrame(); });
+}
+
+void Engine::SetPaused(bool paused) {
+  if (App().paused == paused) return;
+  App().paused = paused;
+  engine::World::Get().BroadcastPause(paused);
+}
+
+void Engine::RunQuitHooks() {
+  if (quitHooksRan_) return;
+  quitHooksRan_ = true;
+  engine::World::Get().BroadcastQuit();
+}
+
+bool Engine::quitRequested() const { return App().quitRequested; }
+int Engine::quitCode() const { return App().quitCode; }
+
+}  // namespace rt

@@ -1,0 +1,123 @@
+#include "engine/prefs.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "engine/json.h"
+#include "engine/log.h"
+#include "engine/paths.h"
+#include "runtime/core/prefs_store.h"
+
+namespace rt {
+
+// File format: {"key": {"int": 3}} / {"float": 0.5} / {"string": "x"}, one member per key.
+PrefsStore& PrefsStore::Get() {
+  static PrefsStore store;
+  return store;
+}
+
+std::string PrefsStore::FilePath() const {
+  return engine::Paths::persistentDataPath() + "/prefs.json";
+}
+
+void PrefsStore::Reset() {
+  loaded_ = false;
+  values_ = engine::Json::object();
+}
+
+void PrefsStore::EnsureLoaded() {
+  if (loaded_) return;
+  loaded_ = true;
+  values_ = engine::Json::object();
+  std::string path = FilePath();
+  auto text = engine::files::ReadAll(path);
+  if (!text) return;
+  engine::Json parsed = engine::Json::parse(*text, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
+    std::error_code ec;
+    std::filesystem::rename(path, path + ".corrupt", ec);
+    engine::Log::Error("Prefs: " + path +
+                       " could not be read; kept it as prefs.json.corrupt and "
+                       "started with empty preferences");
+    return;
+  }
+  for (auto& [key, v] : parsed.items()) {
+    // Keep only well-formed entries; a stray one must not break the others.
+    if (v.is_object() && v.size() == 1 &&
+        ((v.contains("int") && v["int"].is_number_integer()) ||
+         (v.contains("float") && v["float"].is_number()) ||
+         (v.contains("string") && v["string"].is_string())))
+      values_[key] = v;
+  }
+}
+
+const engine::Json* PrefsStore::Find(std::string_view key, const char* type) {
+  EnsureLoaded();
+  auto it = values_.find(key);
+  if (it == values_.end()) return nullptr;
+  auto v = it->find(type);
+  return v == it->end() ? nullptr : &*v;
+}
+
+void PrefsStore::Set(std::string_view key, const char* type, engine::Json value) {
+  EnsureLoaded();
+  engine::Json entry = engine::Json::object();
+  entry[type] = std::move(value);
+  auto it = values_.find(key);
+  if (it != values_.end() && *it == entry) return;  // unchanged: no write
+  values_[std::string(key)] = std::move(entry);
+  Write();
+}
+
+void PrefsStore::Erase(std::string_view key) {
+  EnsureLoaded();
+  auto it = values_.find(key);
+  if (it == values_.end()) return;
+  values_.erase(it);
+  Write();
+}
+
+void PrefsStore::Clear() {
+  EnsureLoaded();
+  values_ = engine::Json::object();
+  Write();
+}
+
+bool PrefsStore::Has(std::string_view key) {
+  EnsureLoaded();
+  return values_.contains(key);
+}
+
+void PrefsStore::Write() { engine::files::WriteAtomic(FilePath(), values_.dump(1)); }
+
+}  // namespace rt
+
+namespace engine {
+
+using rt::PrefsStore;
+
+int Prefs::GetInt(std::string_view key, int fallback) {
+  const Json* v = PrefsStore::Get().Find(key, "int");
+  return v ? v->get<int>() : fallback;
+}
+float Prefs::GetFloat(std::string_view key, float fallback) {
+  const Json* v = PrefsStore::Get().Find(key, "float");
+  return v ? v->get<float>() : fallback;
+}
+std::string Prefs::GetString(std::string_view key, std::string_view fallback) {
+  const Json* v = PrefsStore::Get().Find(key, "string");
+  return v ? v->get<std::string>() : std::string(fallback);
+}
+void Prefs::SetInt(std::string_view key, int value) { PrefsStore::Get().Set(key, "int", value); }
+void Prefs::SetFloat(std::string_view key, float value) {
+  PrefsStore::Get().Set(key, "float", value);
+}
+void Prefs::SetString(std::string_view key, std::string_view value) {
+  PrefsStore::Get().Set(key, "string", std::string(value));
+}
+bool Prefs::HasKey(std::string_view key) { return PrefsStore::Get().Has(key); }
+void Prefs::DeleteKey(std::string_view key) { PrefsStore::Get().Erase(key); }
+void Prefs::DeleteAll() { PrefsStore::Get().Clear(); }
+void Prefs::Save() { PrefsStore::Get().Write(); }
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+// runtime/core/prefs_store.h: the preference store behind engine::Prefs, loaded on first use.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/json.h"
+
+namespace rt {
+
+class PrefsStore {
+ public:
+  static PrefsStore& Get();
+  const engine::Json* Find(std::string_view key, const char* type);
+  void Set(std::string_view key, const char* type, engine::Json value);
+  void Erase(std::string_view key);
+  void Clear();
+  bool Has(std::string_view key);
+  void Write();
+  void Reset();  // forget what was loaded (a new engine, a new data folder)
+
+ private:
+  void EnsureLoaded();
+  std::string FilePath() const;
+  bool loaded_ = false;
+  engine::Json values_ = engine::Json::object();
+};
+
+}  // namespace rt

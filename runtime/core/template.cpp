@@ -1,0 +1,350 @@
+// Templates and scenes: loading JSON node trees, building them, and writing them back.
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "engine/behaviour.h"
+#include "engine/fields.h"
+#include "engine/layers.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/paths.h"
+#include "engine/rect_transform.h"
+#include "engine/registry.h"
+#include "engine/scene.h"
+#include "runtime/core/world.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------- resources
+
+namespace {
+std::map<std::string, TemplatePtr, std::less<>>& Cache() {
+  static std::map<std::string, TemplatePtr, std::less<>> cache;
+  return cache;
+}
+}  // namespace
+
+std::string Resources::Root() { return Paths::resourcesPath(); }
+
+std::optional<std::string> Resources::LoadBytes(std::string_view pathWithExtension) {
+  return files::ReadAll(Root() + "/" + std::string(pathWithExtension));
+}
+
+bool Resources::Exists(std::string_view pathWithExtension) {
+  return files::Exists(Root() + "/" + std::string(pathWithExtension));
+}
+
+TemplatePtr Resources::Load(std::string_view path) {
+  auto& cache = Cache();
+  if (auto it = cache.find(path); it != cache.end()) return it->second;
+  std::string file = std::string(path) + ".json";
+  auto text = LoadBytes(file);
+  if (!text) {
+    Log::Error("Resources: template '" + std::string(path) + "' not found (" + Root() + "/" + file +
+               ")");
+    return nullptr;
+  }
+  Json root = Json::parse(*text, nullptr, false);
+  if (root.is_discarded() || !root.is_object()) {
+    Log::Error("Resources: template '" + std::string(path) + "' is not a JSON object; check " +
+               file);
+    return nullptr;
+  }
+  auto t = std::make_shared<const Template>(std::string(path), std::move(root));
+  cache.emplace(std::string(path), t);
+  return t;
+}
+
+void Resources::ClearCache() { Cache().clear(); }
+
+// ---------------------------------------------------------------- fields
+
+Fields::Fields(Json& data, bool reading, Node* root, std::string owner)
+    : data_(data), reading_(reading), root_(root), owner_(std::move(owner)) {}
+
+Node* Fields::ResolveNode(const Json& j, std::string_view name) {
+  if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string()) {
+    Mismatch(name);
+    return nullptr;
+  }
+  std::string path = j["ref"].get<std::string>();
+  Node* n = path.empty() ? root_ : (root_ ? root_->Find(path) : nullptr);
+  if (!n)
+    Log::Warning(owner_ + "." + std::string(name) + ": no node '" + path + "' in the template");
+  return n;
+}
+
+Behaviour* Fields::FindNamedBehaviour(Node* n, const Json& j) {
+  if (!j.contains("type") || !j["type"].is_string()) return nullptr;
+  std::string type = j["type"].get<std::string>();
+  for (auto& b : n->behaviours())
+    if (b->typeName() == type) return b.get();
+  return nullptr;
+}
+
+std::string Fields::PathOf(const Node* n) const {
+  std::string p;
+  for (const Node* cur = n; cur && cur != root_; cur = cur->parent())
+    p = p.empty() ? cur->name() : cur->name() + "/" + p;
+  return p;
+}
+
+std::string Fields::PathOf(const Behaviour* b) const { return PathOf(b->node()); }
+
+void Fields::Mismatch(std::string_view name) {
+  Log::Warning(owner_ + "." + std::string(name) + ": value of the wrong type, kept the default");
+}
+
+void Fields::MissingBehaviour(const Json& j, std::string_view name) {
+  Log::Warning(owner_ + "." + std::string(name) + ": node '" + j.value("ref", std::string()) +
+               "' has no behaviour of the expected type");
+}
+
+// ---------------------------------------------------------------- building
+
+namespace {
+
+struct PendingFields {
+  Ref<Behaviour> behaviour;
+  const Json* data;
+  Ref<Node> root;
+};
+
+void WarnUnknownTypeOnce(const std::string& type, std::string_view origin) {
+  static std::set<std::string> warned;
+  if (warned.insert(type).second)
+    Log::Warning("Templates: component type '" + type + "' is not registered (first seen in " +
+                 std::string(origin) + "); skipped");
+}
+
+int ReadLayer(const Json& j) {
+  if (j.is_number_integer()) return std::clamp(j.get<int>(), 0, 31);
+  if (j.is_string()) {
+    int l = Layers::NameToLayer(j.get<std::string>());
+    if (l >= 0) return l;
+    Log::Warning("Templates: unknown layer '" + j.get<std::string>() + "'; using Default");
+  }
+  return 0;
+}
+
+void ApplyNodeMembers(Node* n, const Json& j) {
+  if (auto it = j.find("name"); it != j.end() && it->is_string())
+    n->SetName(it->get<std::string>());
+  if (auto it = j.find("active"); it != j.end() && it->is_boolean()) n->SetActive(it->get<bool>());
+  if (auto it = j.find("layer"); it != j.end()) n->SetLayer(ReadLayer(*it));
+  if (auto it = j.find("position"); it != j.end()) n->SetLocalPosition(it->get<Vec3>());
+  if (auto it = j.find("rotation"); it != j.end()) n->SetLocalRotation(it->get<Quat>());
+  if (auto it = j.find("euler"); it != j.end()) n->SetLocalRotation(Quat::Euler(it->get<Vec3>()));
+  if (auto it = j.find("scale"); it != j.end()) {
+    if (it->is_number()) {
+      float s = it->get<float>();
+      n->SetLocalScale({s, s, s});
+    } else {
+      n->SetLocalScale(it->get<Vec3>());
+    }
+  }
+  if (auto it = j.find("rect"); it != j.end() && it->is_object()) {
+    RectTransform& r = n->EnsureRect();
+    const Json& rj = *it;
+    if (rj.contains("anchorMin")) r.anchorMin = rj["anchorMin"].get<Vec2>();
+    if (rj.contains("anchorMax")) r.anchorMax = rj["anchorMax"].get<Vec2>();
+    if (rj.contains("pivot")) r.pivot = rj["pivot"].get<Vec2>();
+    if (rj.contains("pos")) r.anchoredPosition = rj["pos"].get<Vec2>();
+    if (rj.contains("size")) r.sizeDelta = rj["size"].get<Vec2>();
+    ++r.version;
+  }
+}
+
+class Builder {
+ public:
+  explicit Builder(std::string_view origin) : origin_(origin) {}
+
+  // Builds `j` under `parent` (null: a detached root). `refRoot` resolves this tree's references.
+  Node* Build(const Json& j, Node* parent, Node* refRoot, int depth) {
+    if (!j.is_object()) {
+      Log::Error("Templates: a node in " + origin_ + " is not a JSON object; skipped");
+      return nullptr;
+    }
+    if (depth > 32) {
+      Log::Error("Templates: " + origin_ +
+                 " nests templates too deeply (a template includes itself?)");
+      return nullptr;
+    }
+    Node* n = nullptr;
+    if (auto it = j.find("template"); it != j.end() && it->is_string()) {
+      TemplatePtr inner = Resources::Load(it->get<std::string>());
+      if (!inner) return nullptr;
+      n = Build(inner->root(), parent, nullptr, depth + 1);
+      if (!n) return nullptr;
+    } else {
+      n = World::Get().NewNode(j.value("name", std::string("Node")));
+      if (parent) n->SetParent(parent, false);
+    }
+    if (!refRoot) refRoot = n;
+    ApplyNodeMembers(n, j);
+    if (auto it = j.find("components"); it != j.end() && it->is_array()) {
+      for (const Json& c : *it) {
+        std::string type = c.is_object() ? c.value("type", std::string()) : std::string();
+        auto b = BehaviourRegistry::Create(type);
+        if (!b) {
+          WarnUnknownTypeOnce(type.empty() ? std::string("(none)") : type, origin_);
+          continue;
+        }
+        if (auto e = c.find("enabled"); e != c.end() && e->is_boolean() && !e->get<bool>())
+          b->SetEnabled(false);  // not attached yet: only the flag changes
+        Behaviour* raw = b.get();
+        World::Get().AttachBehaviour(n, std::move(b));
+        pending_.push_back({raw, &c, refRoot});
+      }
+    }
+    if (auto it = j.find("children"); it != j.end() && it->is_array())
+      for (const Json& c : *it) Build(c, n, refRoot, depth);
+    return n;
+  }
+
+  void ReadFields() {
+    for (auto& p : pending_) {
+      Behaviour* b = p.behaviour.get();
+      if (!b) continue;
+      try {
+        Fields f(const_cast<Json&>(*p.data), true, p.root.get(), b->typeName());
+        b->Reflect(f);
+      } catch (...) {
+        World::ReportException(b, "Reflect");
+      }
+    }
+  }
+
+ private:
+  std::string origin_;
+  std::vector<PendingFields> pending_;
+};
+
+Node* Finish(Node* root, Node* parent, bool worldPositionStays = false) {
+  if (parent) {
+    root->SetParent(parent, worldPositionStays);  // attaching activates the tree
+  } else {
+    World::Get().AddRoot(root);
+    World::Get().ActivateTree(root);
+  }
+  return root;
+}
+
+}  // namespace
+
+Node* InstantiateJson(const Json& node, Node* parent, std::string_view origin) {
+  Builder b(origin);
+  Node* root = b.Build(node, nullptr, nullptr, 0);
+  if (!root) return nullptr;
+  b.ReadFields();
+  return Finish(root, parent);
+}
+
+Node* Instantiate(const TemplatePtr& tmpl, Node* parent) {
+  if (!tmpl) {
+    Log::Error("Instantiate: the template is null; nothing was made");
+    return nullptr;
+  }
+  return InstantiateJson(tmpl->root(), parent, tmpl->path());
+}
+
+Node* Instantiate(const TemplatePtr& tmpl, Vec3 position, Quat rotation, Node* parent) {
+  if (!tmpl) {
+    Log::Error("Instantiate: the template is null; nothing was made");
+    return nullptr;
+  }
+  Builder b(tmpl->path());
+  Node* root = b.Build(tmpl->root(), nullptr, nullptr, 0);
+  if (!root) return nullptr;
+  b.ReadFields();
+  // Detached, local is world: place it first so Awake already sees where it is.
+  root->SetLocalPosition(position);
+  root->SetLocalRotation(rotation);
+  return Finish(root, parent, true);
+}
+
+// ---------------------------------------------------------------- saving
+
+namespace {
+Json SaveNode(const Node* n, Node* root) {
+  Json j = Json::object();
+  j["name"] = n->name();
+  if (!n->activeSelf()) j["active"] = false;
+  if (n->layer() != 0) {
+    std::string ln = Layers::LayerToName(n->layer());
+    j["layer"] = ln.empty() ? Json(n->layer()) : Json(ln);
+  }
+  if (n->localPosition() != Vec3{}) j["position"] = n->localPosition();
+  if (n->localRotation() != Quat{}) j["rotation"] = n->localRotation();
+  if (n->localScale() != Vec3::One()) j["scale"] = n->localScale();
+  if (const RectTransform* r = n->rect()) {
+    j["rect"] = {{"anchorMin", r->anchorMin},
+                 {"anchorMax", r->anchorMax},
+                 {"pivot", r->pivot},
+                 {"pos", r->anchoredPosition},
+                 {"size", r->sizeDelta}};
+  }
+  Json comps = Json::array();
+  for (auto& b : n->behaviours()) {
+    Json c = Json::object();
+    c["type"] = b->typeName();
+    if (!b->enabled()) c["enabled"] = false;
+    Fields f(c, false, root, b->typeName());
+    b->Reflect(f);
+    comps.push_back(std::move(c));
+  }
+  if (!comps.empty()) j["components"] = std::move(comps);
+  if (n->childCount() > 0) {
+    Json kids = Json::array();
+    for (Node* c : n->children()) kids.push_back(SaveNode(c, root));
+    j["children"] = std::move(kids);
+  }
+  return j;
+}
+}  // namespace
+
+Json SaveTemplate(const Node* root) {
+  return root ? SaveNode(root, const_cast<Node*>(root)) : Json();
+}
+
+// ---------------------------------------------------------------- scenes
+
+Node* Scene::FindRoot(std::string_view name) const {
+  for (Node* r : roots_)
+    if (r->name() == name) return r;
+  return nullptr;
+}
+
+Node* Scene::Find(std::string_view path) const {
+  size_t slash = path.find('/');
+  Node* r = FindRoot(path.substr(0, slash));
+  if (!r || slash == std::string_view::npos) return r;
+  return r->Find(path.substr(slash + 1));
+}
+
+Node* FindNode(std::string_view path) {
+  World& w = World::Get();
+  if (Node* n = w.scene().Find(path)) return n;
+  size_t slash = path.find('/');
+  std::string_view first = path.substr(0, slash);
+  for (Node* s : w.survivors())
+    if (s->name() == first) {
+      if (slash == std::string_view::npos) return s;
+      if (Node* n = s->Find(path.substr(slash + 1))) return n;
+    }
+  return nullptr;
+}
+
+void SceneManager::LoadScene(std::string name) { World::Get().RequestSceneLoad(std::move(name)); }
+Scene& SceneManager::current() { return World::Get().scene(); }
+bool SceneManager::IsLoading() { return World::Get().sceneLoadPending(); }
+int SceneManager::AddLoadedListener(Listener l) {
+  return World::Get().AddSceneListener(true, std::move(l));
+}
+int SceneManager::AddUnloadedListener(Listener l) {
+  return World::Get().AddSceneListener(false, std::move(l));
+}
+void SceneManager::RemoveListener(int id) { World::Get().RemoveSceneListener(id); }
+
+}  // namespace engine

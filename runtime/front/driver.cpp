@@ -1,0 +1,255 @@
+#include "runtime/front/driver.h"
+
+#include <time.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/driver.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "runtime/core/frame_state.h"
+
+namespace engine {
+
+namespace {
+struct DriverRegistry {
+  std::vector<std::pair<std::string, Driver::Command>> commands;
+  std::vector<Driver::ScreenLocator> locators;
+  std::vector<Driver::Inspector> inspectors;
+};
+DriverRegistry& Registry() {
+  static DriverRegistry r;
+  return r;
+}
+}  // namespace
+
+void Driver::Register(std::string name, Command command) {
+  for (auto& [n, c] : Registry().commands)
+    if (n == name) {
+      c = std::move(command);
+      return;
+    }
+  Registry().commands.emplace_back(std::move(name), std::move(command));
+}
+
+void Driver::Unregister(const std::string& name) {
+  std::erase_if(Registry().commands, [&](auto& e) { return e.first == name; });
+}
+
+void Driver::AddScreenLocator(ScreenLocator locator) {
+  Registry().locators.push_back(std::move(locator));
+}
+
+std::optional<Vec2> Driver::ScreenPointOf(const Node& node) {
+  auto locators = Registry().locators;  // a locator may register another
+  for (auto& l : locators)
+    if (auto p = l(node)) return p;
+  return std::nullopt;
+}
+
+void Driver::AddInspector(Inspector inspector) {
+  Registry().inspectors.push_back(std::move(inspector));
+}
+
+double Driver::Number(const Json& r, const char* name) {
+  auto it = r.find(name);
+  if (it == r.end() || !it->is_number())
+    throw DriverError(std::string("\"") + name + "\" must be a number");
+  return it->get<double>();
+}
+
+std::string Driver::String(const Json& r, const char* name) {
+  auto it = r.find(name);
+  if (it == r.end() || !it->is_string())
+    throw DriverError(std::string("\"") + name + "\" must be a string");
+  return it->get<std::string>();
+}
+
+}  // namespace engine
+
+namespace rt {
+
+using engine::DriverError;
+using engine::Json;
+
+std::optional<engine::Vec2> LocateNode(const engine::Node& node) {
+  return engine::Driver::ScreenPointOf(node);
+}
+
+namespace {
+double ThreadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+std::string Answer(Json body) {
+  Json out = Json::object();
+  out["ok"] = true;
+  if (body.is_object())
+    for (auto& [k, v] : body.items())
+      if (k != "ok") out[k] = v;
+  return out.dump();
+}
+
+std::string Failure(const std::string& error) {
+  Json out = Json::object();
+  out["ok"] = false;
+  out["error"] = error;
+  return out.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+engine::Node& FindActiveNode(const Json& r) {
+  std::string path = engine::Driver::String(r, "path");
+  engine::Node* n = engine::FindNode(path);
+  if (!n) throw DriverError("no node at \"" + path + "\"");
+  return *n;
+}
+}  // namespace
+
+Driver::Driver(Engine& engine) : engine_(engine) {
+  stepper_ = [this](int frames, float dt) {
+    for (int i = 0; i < frames && !engine_.quitRequested(); ++i) engine_.Frame(dt);
+  };
+}
+
+std::string Driver::Execute(std::string_view line) {
+  Json request = Json::parse(line, nullptr, false);
+  if (request.is_discarded()) return Failure("not a JSON line");
+  if (!request.is_object()) return Failure("a command is a JSON object");
+  auto cmd = request.find("cmd");
+  if (cmd == request.end()) return Failure("missing \"cmd\"");
+  if (!cmd->is_string()) return Failure("\"cmd\" must be a string");
+  try {
+    return Answer(Run(request));
+  } catch (const DriverError& e) {
+    return Failure(e.what());
+  } catch (const std::exception& e) {
+    engine::Log::Error("driver command " + cmd->get<std::string>() + ": " + e.what());
+    return Failure(e.what());
+  } catch (...) {
+    engine::Log::Error("driver command " + cmd->get<std::string>() + " failed");
+    return Failure("command failed");
+  }
+}
+
+Json Driver::Run(const Json& r) {
+  const std::string cmd = r["cmd"].get<std::string>();
+  if (cmd == "step") return Step(r);
+  if (cmd == "tap") return Tap(r);
+  if (cmd == "tap_node") return TapNode(r);
+  if (cmd == "find") return Find(r);
+  if (cmd == "key") return Key(r);
+  if (cmd == "pause") return Pause(r);
+  if (cmd == "quit") {
+    quit_ = true;
+    return Json::object();
+  }
+  for (auto& [name, command] : engine::Registry().commands)
+    if (name == cmd) {
+      auto fn = command;  // a command may re-register itself
+      return fn(r);
+    }
+  throw DriverError("unknown command \"" + cmd + "\"");
+}
+
+Json Driver::Step(const Json& r) {
+  int frames = 1;
+  if (r.contains("frames")) {
+    if (!r["frames"].is_number_integer() || r["frames"].get<int64_t>() < 0 ||
+        r["frames"].get<int64_t>() > 1000000)
+      throw DriverError("\"frames\" must be a whole number from 0 to 1000000");
+    frames = r["frames"].get<int>();
+  }
+  float dt = 1.0f / 60.0f;
+  if (r.contains("dt")) {
+    double d = engine::Driver::Number(r, "dt");
+    if (!(d > 0 && d <= 1)) throw DriverError("\"dt\" must be more than 0 and at most 1 second");
+    dt = static_cast<float>(d);
+  }
+  double cpu0 = ThreadCpuSeconds();
+  stepper_(frames, dt);
+  double cpu = ThreadCpuSeconds() - cpu0;
+  Json out = Json::object();
+  out["frame"] = engine::Time::frameCount();
+  out["time"] = TimeNow().time;
+  out["cpu"] = cpu;
+  return out;
+}
+
+void Driver::QueueTap(engine::Vec2 p) {
+  InputEvent move{InputEvent::Kind::PointerMove, p};
+  InputEvent down{InputEvent::Kind::PointerDown, p};
+  InputEvent up{InputEvent::Kind::PointerUp, p};
+  engine_.QueueInput(move, 0);
+  engine_.QueueInput(down, 0);
+  engine_.QueueInput(up, 1);
+}
+
+Json Driver::Tap(const Json& r) {
+  double x = engine::Driver::Number(r, "x"), y = engine::Driver::Number(r, "y");
+  if (!std::isfinite(x) || !std::isfinite(y)) throw DriverError("\"x\" and \"y\" must be finite");
+  QueueTap({static_cast<float>(x), static_cast<float>(y)});
+  return Json::object();
+}
+
+Json Driver::TapNode(const Json& r) {
+  engine::Node& n = FindActiveNode(r);
+  if (!n.activeInHierarchy()) throw DriverError("node \"" + n.path() + "\" is not active");
+  auto p = LocateNode(n);
+  if (!p) throw DriverError("node \"" + n.path() + "\" has no point on screen");
+  QueueTap(*p);
+  Json out = Json::object();
+  out["screen"] = Json::array({p->x, p->y});
+  return out;
+}
+
+Json Driver::Find(const Json& r) {
+  std::string path = engine::Driver::String(r, "path");
+  engine::Node* n = engine::FindNode(path);
+  Json out = Json::object();
+  out["exists"] = n != nullptr;
+  if (!n) return out;
+  out["active"] = n->activeInHierarchy();
+  if (auto p = LocateNode(*n)) out["screen"] = Json::array({p->x, p->y});
+  Json children = Json::array();
+  for (engine::Node* c : n->children()) children.push_back(c->name());
+  out["children"] = std::move(children);
+  auto inspectors = engine::Registry().inspectors;
+  for (auto& inspect : inspectors) inspect(*n, out);
+  return out;
+}
+
+Json Driver::Key(const Json& r) {
+  static const std::pair<const char*, engine::Key> names[] = {
+      {"escape", engine::Key::Escape}, {"back", engine::Key::Escape},
+      {"space", engine::Key::Space},   {"return", engine::Key::Return},
+      {"enter", engine::Key::Return},  {"backspace", engine::Key::Backspace},
+      {"left", engine::Key::Left},     {"right", engine::Key::Right},
+      {"up", engine::Key::Up},         {"down", engine::Key::Down},
+  };
+  std::string name = engine::Driver::String(r, "key");
+  for (auto& [n, k] : names)
+    if (name == n) {
+      InputEvent down{InputEvent::Kind::KeyDown};
+      down.key = k;
+      InputEvent up{InputEvent::Kind::KeyUp};
+      up.key = k;
+      engine_.QueueInput(down, 0);
+      engine_.QueueInput(up, 1);
+      return Json::object();
+    }
+  throw DriverError("unknown key \"" + name + "\"");
+}
+
+Json Driver::Pause(const Json& r) {
+  auto it = r.find("paused");
+  if (it == r.end() || !it->is_boolean()) throw DriverError("\"paused\" must be true or false");
+  engine_.SetPaused(it->get<bool>());
+  return Json::object();
+}
+
+}  // namespace rt

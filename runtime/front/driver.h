@@ -1,0 +1,51 @@
+// runtime/front/driver.h: the automation driver: one JSON command a line in, one JSON answer a
+// line out. Fronts feed it lines and print its answers; it never reads or writes streams itself.
+//
+// Built-in commands: step, tap, tap_node, find, key, pause, quit. Modules add more through
+// engine::Driver::Register (engine/driver.h).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/json.h"
+#include "engine/node.h"
+#include "runtime/core/engine.h"
+
+namespace rt {
+
+class Driver {
+ public:
+  explicit Driver(Engine& engine);
+
+  // How `step` runs frames. The default runs engine.Frame(dt) `frames` times and stops early
+  // when the game asks to quit; the window front also renders and presents.
+  using Stepper = std::function<void(int frames, float dt)>;
+  void SetStepper(Stepper stepper) { stepper_ = std::move(stepper); }
+
+  // Executes one line and answers one JSON object (without a newline). Never throws.
+  std::string Execute(std::string_view line);
+  // True after a `quit` command.
+  bool quitRequested() const { return quit_; }
+
+ private:
+  engine::Json Run(const engine::Json& request);
+  engine::Json Step(const engine::Json& r);
+  engine::Json Tap(const engine::Json& r);
+  engine::Json TapNode(const engine::Json& r);
+  engine::Json Find(const engine::Json& r);
+  engine::Json Key(const engine::Json& r);
+  engine::Json Pause(const engine::Json& r);
+  void QueueTap(engine::Vec2 p);
+
+  Engine& engine_;
+  Stepper stepper_;
+  bool quit_ = false;
+};
+
+// The screen point of a node through the registered locators, as `tap_node` uses it.
+std::optional<engine::Vec2> LocateNode(const engine::Node& node);
+
+}  // namespace rt

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/device.h"
+#include "engine/md5.h"
+#include "engine/paths.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "tests/support/engine_fixture.h"
+
+namespace fs = std::filesystem;
+
+class Prefs : public tessaro::test::EngineTest {};
+
+TEST_F(Prefs, ValuesSurviveARestartAndTypesStaySeparate) {
+  engine::Prefs::SetInt("MyBest", 7);
+  engine::Prefs::SetFloat("bgmVolumeKey", 0.25f);
+  engine::Prefs::SetString("name", "小明");
+  engine::Prefs::SetInt("gone", 1);
+  engine::Prefs::DeleteKey("gone");
+  Restart();
+  EXPECT_EQ(engine::Prefs::GetInt("MyBest"), 7);
+  EXPECT_EQ(engine::Prefs::GetFloat("bgmVolumeKey"), 0.25f);
+  EXPECT_EQ(engine::Prefs::GetString("name"), "小明");
+  EXPECT_FALSE(engine::Prefs::HasKey("gone"));
+  EXPECT_EQ(engine::Prefs::GetInt("bgmVolumeKey", -1), -1) << "a float is not read as an int";
+  EXPECT_EQ(engine::Prefs::GetString("missing", "dflt"), "dflt");
+  engine::Prefs::SetString("MyBest", "text");  // another type replaces the key
+  EXPECT_EQ(engine::Prefs::GetInt("MyBest", -1), -1);
+  // Nothing but the file itself is left in the folder: the write went through a rename.
+  for (auto& e : fs::directory_iterator(engine::Paths::persistentDataPath()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos);
+}
+
+TEST_F(Prefs, CorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
+  std::string path = engine::Paths::persistentDataPath() + "/prefs.json";
+  engine::Prefs::SetInt("a", 1);
+  Restart();
+  std::ofstream(path) << "{\"a\": {\"int\": 1}, broken";
+  tessaro::test::LogCapture log;
+  EXPECT_EQ(engine::Prefs::GetInt("a", 5), 5);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
+  EXPECT_TRUE(fs::exists(path + ".corrupt"));
+  engine::Prefs::SetInt("b", 2);
+  Restart();
+  EXPECT_EQ(engine::Prefs::GetInt("b"), 2);
+  std::ifstream kept(path + ".corrupt");
+  std::string text((std::istreambuf_iterator<char>(kept)), {});
+  EXPECT_NE(text.find("broken"), std::string::npos) << "the unreadable file is kept as it was";
+}
+
+TEST(Md5, KnownDigests) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "D41D8CD98F00B204E9800998ECF8427E"},
+      {"a", "0CC175B9C0F1B6A831C399E269772661"},
+      {"abc", "900150983CD24FB0D6963F7D28E17F72"},
+      {"message digest", "F96B697D7CB7938D525A2F31AAF161D0"},
+      {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+       "57EDF4A22BE3C955AC49DA2E2107B67A"},
+  };
+  for (auto& [in, out] : cases) EXPECT_EQ(engine::Md5Hex(in), out) << in;
+  EXPECT_EQ(engine::Md5HexLower("abc"), "900150983cd24fb0d6963f7d28e17f72");
+}
+
+class Device : public tessaro::test::EngineTest {};
+
+TEST_F(Device, IdentifierIsMadeOnceAndKept) {
+  std::string id = engine::Device::uniqueIdentifier();
+  EXPECT_EQ(id.size(), 32u);
+  EXPECT_EQ(engine::Device::platform(), "Linux");
+  EXPECT_FALSE(engine::Device::appVersion().empty());
+  auto stored = engine::files::ReadAll(engine::Paths::persistentDataPath() + "/device_id");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(*stored, id);
+}
+
+TEST(DeviceLocale, LanguageAndRegionFromTheEnvironment) {
+  struct Case {
+    const char* lang;
+    engine::SystemLanguage language;
+    const char* region;
+  };
+  const Case cases[] = {
+      {"zh_CN.UTF-8", engine::SystemLanguage::ChineseSimplified, "CN"},
+      {"zh_TW.UTF-8", engine::SystemLanguage::ChineseTraditional, "TW"},
+      {"th_TH.UTF-8", engine::SystemLanguage::Thai, "TH"},
+      {"fr_FR", engine::SystemLanguage::French, "FR"},
+      {"en_US.UTF-8", engine::SystemLanguage::English, "US"},
+      {"xx", engine::SystemLanguage::Unknown, ""},
+  };
+  ::unsetenv("LC_ALL");
+  ::unsetenv("LC_MESSAGES");
+  for (const Case& c : cases) {
+    ::setenv("LANG", c.lang, 1);
+    EXPECT_EQ(engine::Device::systemLanguage(), c.language) << c.lang;
+    EXPECT_EQ(engine::Device::region(), c.region) << c.lang;
+  }
+}
+
+class RandomTest : public tessaro::test::EngineTest {};
+
+TEST_F(RandomTest, SeededRunsRepeatAndRangesHold) {
+  engine::Random::InitState(42);
+  std::vector<float> first;
+  for (int i = 0; i < 50; ++i) first.push_back(engine::Random::Range(-1.0f, 1.0f));
+  engine::Random::InitState(42);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(engine::Random::Range(-1.0f, 1.0f), first[i]);
+  for (int i = 0; i < 1000; ++i) {
+    int v = engine::Random::Range(3, 6);
+    EXPECT_TRUE(v >= 3 && v < 6);
+    float f = engine::Random::Range(2.0f, 2.5f);
+    EXPECT_TRUE(f >= 2.0f && f <= 2.5f);
+  }
+  EXPECT_EQ(engine::Random::Range(5, 5), 5);
+}
