@@ -1,0 +1,52 @@
+#include "framework/clown.h"
+
+#include "engine/time.h"
+#include "framework/clown_controller.h"
+#include "framework/log.h"
+
+namespace Norvane {
+
+void Clown::InnerRun() {
+  isRunning_ = true;
+  Excute();
+  if (blockTime_ == 0) {
+    isCompleted_ = true;
+    OnCompleted();
+  }
+}
+
+void Clown::Update() {
+  if (!isRunning_ || isCompleted_) return;
+  m_time += engine::Time::deltaTime();
+  if (blockTime_ <= m_time) {
+    isCompleted_ = true;
+    OnCompleted();
+    if (onComplete_) onComplete_();
+  }
+}
+
+void Clown::Kill() {
+  OnKill();
+  isCompleted_ = true;
+}
+
+void Clown::Run() {
+  ClownController* controller = ClownController::Instance();
+  if (!controller) {
+    NorvaneFrameworkLog::Error("Clown Run: no ClownController in this scene");
+    return;
+  }
+  controller->Run(std::static_pointer_cast<Clown>(shared_from_this()));
+}
+
+void Clown::Destroy() {
+  ClownController* controller = ClownController::Instance();
+  if (!controller) {
+    NorvaneFrameworkLog::Error("Clown Destroy: no ClownController in this scene");
+    return;
+  }
+  controller->Forget(this);
+  SceneObject::Destroy(this);
+}
+
+}  // namespace Norvane
