@@ -24,8 +24,10 @@ struct Slot {
   Object* object = nullptr;
   uint32_t generation = 1;
 };
-// The slot table. Index 0 is never used, so a zero Ref is null.
-std::vector<Slot>& Slots();
+// The slot table. Slot 0 is the null slot: its generation is never 0, so a zero Ref is null.
+// Slots are never removed, so every index a Ref holds stays inside the table.
+extern std::vector<Slot> g_slots;
+inline std::vector<Slot>& Slots() { return g_slots; }
 }  // namespace detail
 
 class DeadRefError : public std::runtime_error {
@@ -69,15 +71,14 @@ class Ref {
   Ref(const Ref<U>& other) : index_(other.index_), generation_(other.generation_) {}
 
   // True while the object exists.
-  bool alive() const {
-    if (index_ == 0) return false;
-    const detail::Slot& s = detail::Slots()[index_];
-    return s.generation == generation_;
-  }
+  bool alive() const { return detail::g_slots.data()[index_].generation == generation_; }
   explicit operator bool() const { return alive(); }
 
   // Null when the object is gone.
-  T* get() const { return alive() ? static_cast<T*>(detail::Slots()[index_].object) : nullptr; }
+  T* get() const {
+    const detail::Slot& s = detail::g_slots.data()[index_];
+    return s.generation == generation_ ? static_cast<T*>(s.object) : nullptr;
+  }
   T* operator->() const { return &operator*(); }
   T& operator*() const {
     T* p = get();

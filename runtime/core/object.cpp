@@ -5,10 +5,7 @@
 namespace engine {
 
 namespace detail {
-std::vector<Slot>& Slots() {
-  static std::vector<Slot> slots(1);  // slot 0 is the null slot
-  return slots;
-}
+std::vector<Slot> g_slots(1);  // slot 0 is the null slot
 namespace {
 std::vector<uint32_t>& FreeSlots() {
   static std::vector<uint32_t> free;
