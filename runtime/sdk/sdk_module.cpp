@@ -1,0 +1,51 @@
+// The stand-ins' module: a fresh record for every engine and the driver's "native" query.
+#include <memory>
+#include <type_traits>
+
+#include "engine/driver.h"
+#include "engine/native.h"
+#include "runtime/core/front_state.h"
+#include "runtime/core/module.h"
+
+namespace rt {
+namespace {
+
+engine::Json ArgToJson(const engine::NativeArg& arg) {
+  return std::visit(
+      [](const auto& v) -> engine::Json {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, engine::NativeActivity>)
+          return "activity";
+        else
+          return v;
+      },
+      arg);
+}
+
+engine::Json NativeQuery(const engine::Json&) {
+  engine::Json calls = engine::Json::array();
+  for (const engine::NativeCall& c : engine::Native::Calls()) {
+    engine::Json args = engine::Json::array();
+    for (const engine::NativeArg& a : c.args) args.push_back(ArgToJson(a));
+    calls.push_back({{"class", c.className}, {"method", c.method}, {"args", args}});
+  }
+  return {{"calls", calls},
+          {"splash", SplashVisible()},
+          {"vibrations", engine::Native::Vibrations().size()},
+          {"reviews", engine::Native::reviewRequests()}};
+}
+
+class SdkModule final : public Subsystem {
+ public:
+  SdkModule() {
+    engine::Native::ClearRecord();
+    engine::Driver::Register("native", NativeQuery);
+  }
+  ~SdkModule() override { engine::Driver::Unregister("native"); }
+  const char* name() const override { return "sdk"; }
+};
+
+}  // namespace
+}  // namespace rt
+
+RT_REGISTER_MODULE(Sdk, 600, [](rt::Engine&) { return std::make_unique<rt::SdkModule>(); });
