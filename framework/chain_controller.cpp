@@ -46,7 +46,7 @@ void ChainController::ChainNotify(ICommand& cmd) {
   for (size_t i = 0; i < mainList.size(); ++i) {
     auto e = mainList[i]->GetEnumerator();
     while (e.MoveNext())
-      if (auto* observer = dynamic_cast<INotify*>(e.Current().get())) observer->OnNotify(cmd);
+      if (auto* observer = dynamic_cast<IChainNotify*>(e.Current().get())) observer->OnNotify(cmd);
   }
 }
 

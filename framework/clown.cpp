@@ -2,7 +2,6 @@
 
 #include "engine/time.h"
 #include "framework/clown_controller.h"
-#include "framework/log.h"
 
 namespace Norvane {
 
@@ -31,20 +30,14 @@ void Clown::Kill() {
 }
 
 void Clown::Run() {
-  ClownController* controller = ClownController::Instance();
-  if (!controller) {
-    NorvaneFrameworkLog::Error("Clown Run: no ClownController in this scene");
-    return;
-  }
+  ClownController* controller = ClownController::Require("Clown Run");
+  if (!controller) return;
   controller->Run(std::static_pointer_cast<Clown>(shared_from_this()));
 }
 
 void Clown::Destroy() {
-  ClownController* controller = ClownController::Instance();
-  if (!controller) {
-    NorvaneFrameworkLog::Error("Clown Destroy: no ClownController in this scene");
-    return;
-  }
+  ClownController* controller = ClownController::Require("Clown Destroy");
+  if (!controller) return;
   controller->Forget(this);
   SceneObject::Destroy(this);
 }

@@ -2,7 +2,14 @@
 
 #include <algorithm>
 
+#include "framework/log.h"
+
 namespace Norvane {
+
+ClownController* ClownController::Require(const char* action) {
+  if (!instance_) NorvaneFrameworkLog::Error("{0}: no ClownController in this scene", action);
+  return instance_.get();
+}
 
 void ClownController::Run(ClownPtr clown) {
   if (clown) clownList.push_back(std::move(clown));

@@ -26,6 +26,8 @@ class ClownController : public SceneObject, public IClownController {
   static void SetInstance(std::shared_ptr<ClownController> controller) {
     instance_ = std::move(controller);
   }
+  // The controller, or null after logging that `action` needs one.
+  static ClownController* Require(const char* action);
 
   bool IsEmpty() const override { return clownList.empty(); }
   // Appends without a duplicate check.

@@ -2,7 +2,6 @@
 
 #include "engine/time.h"
 #include "framework/clown_controller.h"
-#include "framework/log.h"
 
 namespace Norvane {
 
@@ -70,20 +69,14 @@ void ClownSequence::Kill() {
 }
 
 void ClownSequence::Run() {
-  ClownController* controller = ClownController::Instance();
-  if (!controller) {
-    NorvaneFrameworkLog::Error("ClownSequence Run: no ClownController in this scene");
-    return;
-  }
+  ClownController* controller = ClownController::Require("ClownSequence Run");
+  if (!controller) return;
   controller->Run(std::static_pointer_cast<ClownSequence>(shared_from_this()));
 }
 
 void ClownSequence::Destroy() {
-  ClownController* controller = ClownController::Instance();
-  if (!controller) {
-    NorvaneFrameworkLog::Error("ClownSequence Destroy: no ClownController in this scene");
-    return;
-  }
+  ClownController* controller = ClownController::Require("ClownSequence Destroy");
+  if (!controller) return;
   std::vector<ClownPtr> members = sequencedClowns;
   for (const ClownPtr& member : members)
     if (member) member->Destroy();

@@ -23,14 +23,15 @@
 namespace Norvane {
 
 // What can be handed to a format: numbers, texts, enums, and objects with ToString() or <<.
+// Other pointers are not: an address is no text, and a pointer to an argument list must reach
+// the list form.
 template <class T, class U = std::remove_cvref_t<T>>
 concept Formattable = std::is_arithmetic_v<U> || std::is_enum_v<U> || std::is_null_pointer_v<U> ||
     std::is_convertible_v<const U&, const char*> ||
-    std::is_convertible_v<const U&, std::string_view> || requires(const U& v) {
-  v.ToString();
-} || requires(std::ostream& os, const U& v) {
-  os << v;
-};
+    (!std::is_pointer_v<U> && (
+                                  std::is_convertible_v<const U&, std::string_view> ||
+                                  requires(const U& v) { v.ToString(); } ||
+                                  requires(std::ostream & os, const U& v) { os << v; }));
 
 // One argument of a format: its text form, or its number for number formats.
 class FormatArg {

@@ -21,9 +21,13 @@ void SceneObject::Destroy(SceneObject* obj) {
   // The scene may hold the last reference; keep the object until this call is done.
   std::shared_ptr<SceneObject> keep = obj->weak_from_this().lock();
   obj->destroying_ = true;
+  // Counted as destroyed even when OnDestroy fails: it has already left its scene.
+  struct MarkDestroyed {
+    SceneObject* obj;
+    ~MarkDestroyed() { obj->m_destroyed = true; }
+  } mark{obj};
   if (std::shared_ptr<BaseScene> scene = obj->scene_.lock()) scene->Remove(obj);
   obj->OnDestroy();
-  obj->m_destroyed = true;
 }
 
 }  // namespace Norvane
