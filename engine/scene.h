@@ -60,6 +60,8 @@ class Resources {
   static std::string Root();
   // Drops cached templates (tests and asset reloads).
   static void ClearCache();
+  // Drops cached templates that nothing else holds any more.
+  static void UnloadUnusedAssets();
 };
 
 // Builds a node tree from a template. Null when `tmpl` is null.

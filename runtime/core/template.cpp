@@ -58,6 +58,10 @@ TemplatePtr Resources::Load(std::string_view path) {
 
 void Resources::ClearCache() { Cache().clear(); }
 
+void Resources::UnloadUnusedAssets() {
+  std::erase_if(Cache(), [](const auto& kv) { return kv.second.use_count() == 1; });
+}
+
 // ---------------------------------------------------------------- fields
 
 Fields::Fields(Json& data, bool reading, Node* root, std::string owner)

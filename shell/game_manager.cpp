@@ -1,0 +1,44 @@
+#include "shell/game_manager.h"
+
+#include "engine/application.h"
+#include "engine/input.h"
+#include "engine/node.h"
+#include "engine/prefs.h"
+#include "engine/registry.h"
+
+ENGINE_REGISTER_BEHAVIOUR(GameManager, "GameManager");
+
+GameManager* GameManager::m_ins = nullptr;
+
+void GameManager::Awake() {
+  m_ins = this;
+  node()->DontDestroyOnLoad();
+  m_sceneController = &Norvane::SceneController::Instance();
+}
+
+void GameManager::Start() {
+  // The ad SDK and the silent login start here once those services exist.
+}
+
+void GameManager::Update() {
+  // A frame with no scene class attached has nothing to drive.
+  if (Norvane::BaseScene* scene = m_sceneController ? m_sceneController->CurScene() : nullptr)
+    scene->Update();
+  if (engine::Input::GetKeyDown(engine::Key::Escape)) engine::Application::Quit();
+}
+
+void GameManager::SavePreferences() {
+  // The game's own preference file joins here once the data hub exists; the engine's store is
+  // already written at every change.
+  engine::Prefs::Save();
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+  if (paused) SavePreferences();
+}
+
+void GameManager::OnApplicationQuit() { SavePreferences(); }
+
+void GameManager::OnDestroy() {
+  if (m_ins == this) m_ins = nullptr;
+}

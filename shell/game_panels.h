@@ -1,0 +1,24 @@
+// shell/game_panels.h: the game's panels as the panel manager knows them: each sets the template
+// it is built from. Their contents (widgets, listeners) are added where each panel is built.
+#pragma once
+
+#include "shell/base_panel.h"
+
+#define PAIRO_PANEL(Name)                                            \
+  class Name : public BasePanel {                                    \
+   public:                                                           \
+    Name() { m_path = "Panel_New/" #Name; }                          \
+    std::string TypeName() const override { return "Pairo." #Name; } \
+  }
+
+namespace Pairo {
+
+PAIRO_PANEL(Panel_Game);
+PAIRO_PANEL(Panel_GameOver);
+PAIRO_PANEL(Panel_Revive);
+PAIRO_PANEL(Panel_Task);
+PAIRO_PANEL(Panel_FuLi);
+PAIRO_PANEL(Panel_Withdraw);
+PAIRO_PANEL(Panel_CunQian);
+
+}  // namespace Pairo

@@ -1,0 +1,43 @@
+#include "shell/gi.h"
+
+#include "framework/log.h"
+
+const std::string GI::Version = "1.4.1-20210620";
+
+void GI::EnsureInit() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  Norvane::NorvaneFrameworkLog::Info("GI Init");
+  // Touch in the fixed order; services of later parts join this list as they are built.
+  SceneCtrl();
+  RoutineMgr();
+  EventCtrl();
+  CmdCtrl();
+  ClownCtrl();
+}
+
+Norvane::IEventOperation* GI::EventCtrl() {
+  EnsureInit();
+  return Norvane::SceneController::Instance().CurScene();
+}
+
+Norvane::ICommandOperation* GI::CmdCtrl() {
+  EnsureInit();
+  return Norvane::SceneController::Instance().CurScene();
+}
+
+Norvane::ISceneController& GI::SceneCtrl() {
+  EnsureInit();
+  return Norvane::SceneController::Instance();
+}
+
+Norvane::IRoutineManager& GI::RoutineMgr() {
+  EnsureInit();
+  return Norvane::RoutineManager::Instance();
+}
+
+Norvane::IClownController* GI::ClownCtrl() {
+  EnsureInit();
+  return Norvane::ClownController::Instance();
+}

@@ -1,0 +1,30 @@
+// shell/gi.h: the registry of the game's services. It owns nothing: every service owns itself
+// through its own Instance(); the getters only hand them out.
+//
+// Rules:
+// - The first use of any getter sets the registry up once: logs "GI Init" through the framework
+//   log and touches the services in a fixed order, so each that makes itself on first use exists.
+// - EventCtrl and CmdCtrl are the current logical scene, ClownCtrl the current scene's clown
+//   controller; each is null while there is none.
+#pragma once
+
+#include <string>
+
+#include "framework/base_scene.h"
+#include "framework/clown_controller.h"
+#include "framework/routine_manager.h"
+#include "framework/scene_controller.h"
+
+class GI {
+ public:
+  static const std::string Version;  // "1.4.1-20210620"
+
+  static Norvane::IEventOperation* EventCtrl();
+  static Norvane::ICommandOperation* CmdCtrl();
+  static Norvane::ISceneController& SceneCtrl();
+  static Norvane::IRoutineManager& RoutineMgr();
+  static Norvane::IClownController* ClownCtrl();
+
+ private:
+  static void EnsureInit();
+};

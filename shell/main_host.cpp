@@ -1,0 +1,93 @@
+#include "shell/main_host.h"
+
+#include "engine/audio.h"
+#include "engine/fields.h"
+#include "engine/prefs.h"
+#include "engine/registry.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "engine/web.h"
+#include "shell/game_panels.h"
+#include "shell/game_ui_manager.h"
+#include "shell/main_manager.h"
+
+ENGINE_REGISTER_BEHAVIOUR(MainHost, "MainHost");
+
+void MainHost::Reflect(engine::Fields& f) {
+  f("m_tranCanvas", m_tranCanvas);
+  f("m_tranEffectGroup", m_tranEffectGroup);
+  f("m_auFront", m_auFront);
+  f("AudioNumber", AudioNumber);
+  f("defaultHouseBgColor", defaultHouseBgColor);
+  f("m_tranBg", m_tranBg);
+  f("m_tranBoxGroup", m_tranBoxGroup);
+}
+
+void MainHost::WriteFirstLaunchPreferences() {
+  if (engine::Prefs::GetInt("MyBest") > 0) return;
+  engine::Prefs::SetInt("MyBest", 1);
+  engine::Prefs::SetString("FMouseSwitch", "true");
+  engine::Prefs::SetString("BGSoundSwitch", "true");
+}
+
+void MainHost::MakeAudioSources() {
+  engine::AudioSource* front = m_auFront.get();
+  if (!front || AudioNumber <= 0) return;
+  engine::TemplatePtr copy = std::make_shared<engine::Template>(
+      "MainHost audio source", engine::SaveTemplate(front->node()));
+  for (int i = 0; i < AudioNumber; ++i)
+    if (engine::Node* n = engine::Instantiate(copy, node()))
+      m_listAudio.emplace_back(n->GetBehaviour<engine::AudioSource>());
+}
+
+void MainHost::Start() {
+  WriteFirstLaunchPreferences();
+  MakeAudioSources();
+  MainManager& main = MainManager::Instance();
+  main.Com = this;
+  main.Init();
+  // The tool handles and the data hub initialise here, between these two, once they exist.
+  Pairo::UIManager& ui = Pairo::UIManager::Instance();
+  ui.Com = this;
+  ui.Init();
+  ui.ShowPanel<Pairo::Panel_Game>(panelLevel::Normal);
+  StartRoutine([]() -> engine::Routine {
+    for (;;) {
+      co_await engine::WaitForSeconds{1.0f};
+      MainManager::Instance().InvokeOneSecond();
+    }
+  }());
+}
+
+void MainHost::Update() { MainManager::Instance().InvokeUpdate(); }
+
+void MainHost::FixedUpdate() {
+  // The camera handle's pull towards its target runs here once the tool handles exist.
+}
+
+void MainHost::DelayOperation(float time, std::function<void()> callback) {
+  if (time <= 0) {
+    if (callback) callback();
+    return;
+  }
+  StartRoutine([](float wait, std::function<void()> cb) -> engine::Routine {
+    float sum = 0;
+    while (sum < wait) {
+      co_await engine::NextFrame{};
+      sum += engine::Time::unscaledDeltaTime();
+    }
+    if (cb) cb();
+  }(time, std::move(callback)));
+}
+
+void MainHost::ReadNetImage(std::string pathf, std::function<void(engine::TexturePtr)> callback) {
+  StartRoutine([](MainHost* host, std::string url,
+                  std::function<void(engine::TexturePtr)> cb) -> engine::Routine {
+    auto request = engine::WebRequest::Get(url, host);
+    co_await request->Send();
+    if (request->result() != engine::WebRequest::Result::Success) co_return;
+    auto image = engine::DecodeImage(request->bytes(), url);
+    if (image && cb) cb(engine::Texture::FromImage(std::move(*image), url));
+  }(this, std::move(pathf), std::move(callback)));
+}

@@ -1,0 +1,47 @@
+// shell/main_host.h: the game scene's central behaviour.
+//
+// Before its first frame it writes the first-launch preferences, initialises the shell's
+// managers in a fixed order and opens the HUD; then it is the shell's clock: the update registry
+// every frame, the one-second registry every second of game time.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/behaviour.h"
+#include "engine/math.h"
+#include "engine/node.h"
+#include "engine/texture.h"
+
+namespace engine {
+class AudioSource;
+}
+
+class MainHost : public engine::Behaviour {
+ public:
+  // Scene references.
+  engine::Ref<engine::Node> m_tranCanvas;       // children "Normal", "Window", "Tips"
+  engine::Ref<engine::Node> m_tranEffectGroup;  // default parent of effects
+  engine::Ref<engine::AudioSource> m_auFront;   // template of the extra audio sources
+  int AudioNumber = 0;
+  std::vector<engine::Color> defaultHouseBgColor;
+  std::vector<engine::Ref<engine::AudioSource>> m_listAudio;
+  // Carried for the panels and handles that use them.
+  engine::Ref<engine::Node> m_tranBg, m_tranBoxGroup;
+
+  void Reflect(engine::Fields& f) override;
+  void Start() override;
+  void Update() override;
+  void FixedUpdate() override;
+
+  // Calls `callback` once `time` seconds of unscaled time have passed; at once when time <= 0.
+  void DelayOperation(float time, std::function<void()> callback);
+  // Fetches `pathf`; on success calls `callback` with the decoded texture, on error nothing.
+  void ReadNetImage(std::string pathf, std::function<void(engine::TexturePtr)> callback);
+
+ private:
+  void WriteFirstLaunchPreferences();
+  void MakeAudioSources();
+};

@@ -1,0 +1,26 @@
+// Runs the game binary as a process: writes its standard input, collects its answers.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/json.h"
+
+namespace tessaro::test {
+
+struct Result {
+  int exitCode = -1;
+  std::vector<std::string> lines;  // standard output, one answer a line
+  std::string err;
+};
+
+// Starts tessaro with `args` (after "--data-dir DIR"; a fresh folder when `dataDir` is empty),
+// writes `input` to its standard input and waits for it to end.
+Result Tessaro(const std::vector<std::string>& args, const std::string& input,
+               const std::string& dataDir = {});
+
+inline engine::Json Parse(const std::string& line) {
+  return engine::Json::parse(line, nullptr, false);
+}
+
+}  // namespace tessaro::test

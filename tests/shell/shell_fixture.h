@@ -1,0 +1,27 @@
+// A data tree with the two game scenes cut down to what the shell needs.
+#pragma once
+
+#include "tests/support/engine_fixture.h"
+
+namespace tessaro::test {
+
+class ShellTest : public EngineTest {
+ protected:
+  rt::EngineOptions MakeOptions() override {
+    auto o = EngineTest::MakeOptions();
+    o.assetsDir = data_.path() + "/assets";
+    WriteResource(o.assetsDir, "Scenes/GameLoader.json", R"({"name":"GameLoader","roots":[
+      {"name":"Loader","components":[{"type":"Lumo.GameLoader"}]}]})");
+    WriteResource(o.assetsDir, "Scenes/GameScene.json", R"({"name":"GameScene","roots":[
+      {"name":"Loader","components":[{"type":"Lumo.GameLoader"}]},
+      {"name":"Main","components":[{"type":"MainHost","m_tranCanvas":{"ref":"Canvas"}}],
+       "children":[{"name":"Canvas","children":[{"name":"Normal"},{"name":"Window"},{"name":"Tips"}]}]}]})");
+    WriteResource(o.assetsDir, "Scenes/Plain.json", R"({"name":"Plain","roots":[
+      {"name":"Loader","components":[{"type":"Lumo.GameLoader"}]}]})");
+    WriteResource(o.assetsDir, "Panel_New/Panel_Game.json", R"({"name":"Panel_Game"})");
+    WriteResource(o.assetsDir, "Panel_New/Panel_GameOver.json", R"({"name":"Panel_GameOver"})");
+    return o;
+  }
+};
+
+}  // namespace tessaro::test
