@@ -1,0 +1,390 @@
+// GlRenderer: set-up, targets, GPU caches, presenting and read-back. The passes are in
+// scene_passes.cpp and ui_pass.cpp.
+#include "runtime/render/gl_renderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/log.h"
+#include "runtime/render/shaders.h"
+
+namespace rt {
+
+namespace {
+constexpr int kShadowSize = 2048;
+constexpr int64_t kTextureIdleFrames = 600;
+// Not in the GLES 3.0 header; desktop GL has it.
+constexpr GLenum kGlFramebufferSrgb = 0x8DB9;
+}  // namespace
+
+GLint GlRenderer::Program::operator[](const char* name) {
+  auto it = uniforms.find(name);
+  return it == uniforms.end() ? -1 : it->second;
+}
+
+GlRenderer::GlRenderer(GlApi gl, bool gles) : gl_(gl), gles_(gles) {}
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(GlApi::ProcLoader loader, bool gles,
+                                               std::string& error) {
+  GlApi gl;
+  std::string missing;
+  if (!gl.Load(loader, missing)) {
+    error = "the GL context has no " + missing;
+    return nullptr;
+  }
+  std::unique_ptr<GlRenderer> r(new GlRenderer(gl, gles));
+  if (!r->Init(error)) return nullptr;
+  return r;
+}
+
+std::string GlRenderer::description() const {
+  const char* version = reinterpret_cast<const char*>(gl_.GetString(GL_VERSION));
+  const char* renderer = reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER));
+  return std::string(version ? version : "?") + " on " + (renderer ? renderer : "?") + ", " +
+         std::to_string(samples_) + "x MSAA";
+}
+
+bool GlRenderer::Compile(Program& p, const char* vertex, const char* fragment, std::string& error) {
+  std::string header = gles_ ? "#version 300 es\n" : "#version 330 core\n";
+  auto stage = [&](GLenum type, const char* body) -> GLuint {
+    std::string src = header + shaders::kCommon + body;
+    const char* text = src.c_str();
+    GLuint s = gl_.CreateShader(type);
+    gl_.ShaderSource(s, 1, &text, nullptr);
+    gl_.CompileShader(s);
+    GLint ok = 0;
+    gl_.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      char log[2048] = {};
+      gl_.GetShaderInfoLog(s, sizeof log, nullptr, log);
+      error = std::string("shader does not compile: ") + log;
+      gl_.DeleteShader(s);
+      return 0;
+    }
+    return s;
+  };
+  GLuint vs = stage(GL_VERTEX_SHADER, vertex);
+  if (!vs) return false;
+  GLuint fs = stage(GL_FRAGMENT_SHADER, fragment);
+  if (!fs) {
+    gl_.DeleteShader(vs);
+    return false;
+  }
+  p.id = gl_.CreateProgram();
+  gl_.AttachShader(p.id, vs);
+  gl_.AttachShader(p.id, fs);
+  gl_.LinkProgram(p.id);
+  gl_.DeleteShader(vs);
+  gl_.DeleteShader(fs);
+  GLint ok = 0;
+  gl_.GetProgramiv(p.id, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    gl_.GetProgramInfoLog(p.id, sizeof log, nullptr, log);
+    error = std::string("shaders do not link: ") + log;
+    return false;
+  }
+  const char* names[] = {"uModel",  "uViewProj", "uLightViewProj", "uNormalMat",  "uTex",
+                         "uShadow", "uColor",    "uLightDir",      "uLightColor", "uSky",
+                         "uGround", "uRimColor", "uCamPos",        "uShadowOn",   "uShadowTexel",
+                         "uMask",   "uTexel",    "uWidth",         "uScreen",     "uMaterial",
+                         "uRect"};
+  for (const char* n : names) {
+    GLint loc = gl_.GetUniformLocation(p.id, n);
+    if (loc >= 0) p.uniforms[n] = loc;
+  }
+  return true;
+}
+
+bool GlRenderer::Init(std::string& error) {
+  if (!Compile(lit_, shaders::kLitVertex, shaders::kLitFragment, error) ||
+      !Compile(depth_, shaders::kDepthVertex, shaders::kMaskFragment, error) ||
+      !Compile(mask_, shaders::kDepthVertex, shaders::kMaskFragment, error) ||
+      !Compile(outline_, shaders::kFullscreenVertex, shaders::kOutlineFragment, error) ||
+      !Compile(image_, shaders::kFullscreenVertex, shaders::kImageFragment, error) ||
+      !Compile(ui_, shaders::kUiVertex, shaders::kUiFragment, error))
+    return false;
+  GLint maxSamples = 0;
+  gl_.GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  samples_ = std::clamp(maxSamples, 0, 4);
+  gl_.GenVertexArrays(1, &emptyVao_);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  gl_.GenTextures(1, &whiteTex_);
+  gl_.BindTexture(GL_TEXTURE_2D, whiteTex_);
+  gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+  gl_.GenTextures(1, &shadowTex_);
+  gl_.BindTexture(GL_TEXTURE_2D, shadowTex_);
+  gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  gl_.GenFramebuffers(1, &shadowFbo_);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+  if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    error = "the shadow map target is not complete";
+    return false;
+  }
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  // We write sRGB-encoded values ourselves; a desktop default framebuffer must not encode again.
+  if (!gles_) gl_.Disable(kGlFramebufferSrgb);
+  return gl_.GetError() == GL_NO_ERROR || (error = "GL error during set-up", false);
+}
+
+GlRenderer::~GlRenderer() {
+  DestroyTargets();
+  for (auto& [id, m] : meshes_) {
+    gl_.DeleteVertexArrays(1, &m.vao);
+    gl_.DeleteBuffers(1, &m.vbo);
+    gl_.DeleteBuffers(1, &m.ibo);
+  }
+  for (auto& [key, t] : textures_) gl_.DeleteTextures(1, &t.id);
+  GLuint textures[] = {whiteTex_, shadowTex_, splashTex_};
+  gl_.DeleteTextures(3, textures);
+  gl_.DeleteFramebuffers(1, &shadowFbo_);
+  gl_.DeleteVertexArrays(1, &emptyVao_);
+  if (uiVao_) {
+    gl_.DeleteVertexArrays(1, &uiVao_);
+    gl_.DeleteBuffers(1, &uiVbo_);
+    gl_.DeleteBuffers(1, &uiIbo_);
+  }
+  for (Program* p : {&lit_, &depth_, &mask_, &outline_, &image_, &ui_})
+    if (p->id) gl_.DeleteProgram(p->id);
+}
+
+void GlRenderer::DestroyTargets() {
+  GLuint fbos[] = {msFbo_, frameFbo_, maskFbo_};
+  GLuint rbos[] = {msColor_, msDepth_, maskDepth_};
+  GLuint texs[] = {frameColor_, maskColor_};
+  gl_.DeleteFramebuffers(3, fbos);
+  gl_.DeleteRenderbuffers(3, rbos);
+  gl_.DeleteTextures(2, texs);
+  msFbo_ = frameFbo_ = maskFbo_ = msColor_ = msDepth_ = maskDepth_ = frameColor_ = maskColor_ = 0;
+  width_ = height_ = 0;
+}
+
+void GlRenderer::EnsureTargets(int width, int height) {
+  if (width == width_ && height == height_ && msFbo_) return;
+  DestroyTargets();
+  width_ = width;
+  height_ = height;
+  auto renderbuffer = [&](GLenum format, int samples) {
+    GLuint rb = 0;
+    gl_.GenRenderbuffers(1, &rb);
+    gl_.BindRenderbuffer(GL_RENDERBUFFER, rb);
+    if (samples > 0)
+      gl_.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+    else
+      gl_.RenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+    return rb;
+  };
+  auto texture = [&](GLenum internal, GLenum format) {
+    GLuint t = 0;
+    gl_.GenTextures(1, &t);
+    gl_.BindTexture(GL_TEXTURE_2D, t);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), width, height, 0, format,
+                   GL_UNSIGNED_BYTE, nullptr);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+  };
+  msColor_ = renderbuffer(GL_RGBA8, samples_);
+  msDepth_ = renderbuffer(GL_DEPTH_COMPONENT24, samples_);
+  gl_.GenFramebuffers(1, &msFbo_);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+  gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
+  gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
+
+  frameColor_ = texture(GL_RGBA8, GL_RGBA);
+  gl_.GenFramebuffers(1, &frameFbo_);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+  gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor_, 0);
+
+  maskColor_ = texture(GL_R8, GL_RED);
+  maskDepth_ = renderbuffer(GL_DEPTH_COMPONENT24, 0);
+  gl_.GenFramebuffers(1, &maskFbo_);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, maskFbo_);
+  gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, maskColor_, 0);
+  gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, maskDepth_);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+const GlRenderer::GpuMesh* GlRenderer::Upload(const MeshPtr& mesh) {
+  if (!mesh || mesh->indices.empty()) return nullptr;
+  auto it = meshes_.find(mesh->id);
+  if (it != meshes_.end()) return &it->second;
+  GpuMesh g;
+  g.source = mesh;
+  g.count = static_cast<GLsizei>(mesh->indices.size());
+  gl_.GenVertexArrays(1, &g.vao);
+  gl_.BindVertexArray(g.vao);
+  gl_.GenBuffers(1, &g.vbo);
+  gl_.BindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  gl_.BufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(MeshVertex)),
+                 mesh->vertices.data(), GL_STATIC_DRAW);
+  gl_.GenBuffers(1, &g.ibo);
+  gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
+                 mesh->indices.data(), GL_STATIC_DRAW);
+  const GLsizei stride = sizeof(MeshVertex);
+  gl_.EnableVertexAttribArray(0);
+  gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+  gl_.EnableVertexAttribArray(1);
+  gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+  gl_.EnableVertexAttribArray(2);
+  gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
+  gl_.BindVertexArray(0);
+  return &meshes_.emplace(mesh->id, g).first->second;
+}
+
+GLuint GlRenderer::TextureFor(const engine::Texture* texture, bool srgb) {
+  if (!texture ||
+      texture->pixels().size() < static_cast<size_t>(texture->width()) * texture->height() * 4)
+    return whiteTex_;
+  GpuTexture& g = textures_[{texture->id(), srgb}];
+  g.lastUsed = frame_;
+  if (g.id && g.version == texture->version()) return g.id;
+  bool fresh = !g.id;
+  if (fresh) gl_.GenTextures(1, &g.id);
+  gl_.BindTexture(GL_TEXTURE_2D, g.id);
+  gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl_.TexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, texture->width(),
+                 texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, texture->pixels().data());
+  bool nearest = texture->filter == engine::Texture::Filter::Nearest;
+  if (texture->mipmaps && !nearest) gl_.GenerateMipmap(GL_TEXTURE_2D);
+  gl_.TexParameteri(
+      GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+      nearest ? GL_NEAREST : (texture->mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR));
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  g.version = texture->version();
+  return g.id;
+}
+
+GLuint GlRenderer::TextureByPath(const std::string& path) {
+  auto it = texturesByPath_.find(path);
+  if (it == texturesByPath_.end())
+    it = texturesByPath_.emplace(path, engine::Texture::Load(path)).first;
+  return TextureFor(it->second.get(), true);
+}
+
+void GlRenderer::DropStaleTextures() {
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (frame_ - it->second.lastUsed > kTextureIdleFrames) {
+      gl_.DeleteTextures(1, &it->second.id);
+      it = textures_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    if (it->second.source.expired()) {
+      gl_.DeleteVertexArrays(1, &it->second.vao);
+      gl_.DeleteBuffers(1, &it->second.vbo);
+      gl_.DeleteBuffers(1, &it->second.ibo);
+      it = meshes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+engine::Image GlRenderer::ReadFrame() {
+  engine::Image img;
+  if (!frameFbo_) return img;
+  img.width = width_;
+  img.height = height_;
+  img.rgba.resize(static_cast<size_t>(width_) * height_ * 4);
+  gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+  gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
+  gl_.ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+  gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  // GL rows start at the bottom.
+  size_t row = static_cast<size_t>(width_) * 4;
+  std::vector<uint8_t> tmp(row);
+  for (int y = 0; y < height_ / 2; ++y) {
+    uint8_t* a = img.rgba.data() + static_cast<size_t>(y) * row;
+    uint8_t* b = img.rgba.data() + static_cast<size_t>(height_ - 1 - y) * row;
+    std::memcpy(tmp.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, tmp.data(), row);
+  }
+  return img;
+}
+
+void GlRenderer::Present(int windowWidth, int windowHeight, int offsetX, int offsetY) {
+  gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  gl_.Viewport(0, 0, windowWidth, windowHeight);
+  gl_.Disable(GL_SCISSOR_TEST);
+  gl_.ClearColor(0, 0, 0, 1);
+  gl_.Clear(GL_COLOR_BUFFER_BIT);
+  if (!frameFbo_ || width_ <= 0 || height_ <= 0) return;
+  // Letterbox: the largest rectangle of the frame's aspect that fits the window.
+  float scale = std::min(static_cast<float>(windowWidth) / width_,
+                         static_cast<float>(windowHeight) / height_);
+  int w = static_cast<int>(width_ * scale), h = static_cast<int>(height_ * scale);
+  int x = (windowWidth - w) / 2 + offsetX, y = (windowHeight - h) / 2 - offsetY;
+  gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+  gl_.BlitFramebuffer(0, 0, width_, height_, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::DrawFullscreenImage(const engine::Image& image, uint32_t version, int windowWidth,
+                                     int windowHeight) {
+  if (image.width <= 0 || image.height <= 0) return;
+  if (!splashTex_ || splashVersion_ != version) {
+    if (!splashTex_) gl_.GenTextures(1, &splashTex_);
+    gl_.BindTexture(GL_TEXTURE_2D, splashTex_);
+    gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, image.rgba.data());
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    splashVersion_ = version;
+  }
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  gl_.Viewport(0, 0, windowWidth, windowHeight);
+  gl_.Disable(GL_DEPTH_TEST);
+  gl_.Disable(GL_BLEND);
+  gl_.Disable(GL_SCISSOR_TEST);
+  // Crop the picture to fill the window without stretching.
+  float win = static_cast<float>(windowWidth) / std::max(1, windowHeight);
+  float pic = static_cast<float>(image.width) / image.height;
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+  if (pic > win) {
+    float keep = win / pic;
+    u0 = (1 - keep) / 2;
+    u1 = u0 + keep;
+  } else {
+    float keep = pic / win;
+    v0 = (1 - keep) / 2;
+    v1 = v0 + keep;
+  }
+  gl_.UseProgram(image_.id);
+  gl_.ActiveTexture(GL_TEXTURE0);
+  gl_.BindTexture(GL_TEXTURE_2D, splashTex_);
+  gl_.Uniform1i(image_["uTex"], 0);
+  gl_.Uniform4f(image_["uRect"], u0, v0, u1, v1);
+  gl_.BindVertexArray(emptyVao_);
+  gl_.DrawArrays(GL_TRIANGLES, 0, 3);
+  gl_.BindVertexArray(0);
+}
+
+}  // namespace rt

@@ -1,0 +1,116 @@
+// runtime/render/gl_renderer.h: the OpenGL 3.3 core / OpenGL ES 3.0 renderer.
+//
+// A frame: shadow map from the key light -> lit meshes into a multisampled target -> outline
+// highlights -> resolve into the frame target -> UI draw list on top. The frame target is then
+// presented into a window or read back. GPU copies of meshes and textures are made once and
+// refreshed only when a texture's version changes.
+//
+// Rules: the GL context it was made with must be current whenever it is called.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/camera.h"
+#include "engine/math.h"
+#include "engine/texture.h"
+#include "runtime/render/gl_api.h"
+#include "runtime/render/mesh_library.h"
+
+namespace rt {
+
+struct UiDrawList;
+
+class GlRenderer {
+ public:
+  // Null with `error` set when the context lacks something the renderer needs.
+  static std::unique_ptr<GlRenderer> Create(GlApi::ProcLoader loader, bool gles,
+                                            std::string& error);
+  ~GlRenderer();
+
+  // Draws what `camera` (the main camera when null) sees, and the UI when `withUi`.
+  void RenderFrame(int width, int height, const engine::Camera* camera = nullptr,
+                   bool withUi = true);
+  // The last frame, rows from the top.
+  engine::Image ReadFrame();
+  // Copies the last frame into the window's framebuffer, letterboxed to keep its aspect and
+  // moved by `offset` pixels (screen shake).
+  void Present(int windowWidth, int windowHeight, int offsetX, int offsetY);
+  // Draws a picture over the whole window, cropped to fill it (the splash).
+  void DrawFullscreenImage(const engine::Image& image, uint32_t version, int windowWidth,
+                           int windowHeight);
+
+  bool gles() const { return gles_; }
+  int samples() const { return samples_; }
+  int frameWidth() const { return width_; }
+  int frameHeight() const { return height_; }
+  std::string description() const;
+
+ private:
+  struct Program {
+    GLuint id = 0;
+    std::map<std::string, GLint, std::less<>> uniforms;
+    GLint operator[](const char* name);
+  };
+  struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    std::weak_ptr<const MeshData> source;
+  };
+  struct GpuTexture {
+    GLuint id = 0;
+    uint32_t version = 0;
+    int64_t lastUsed = 0;
+  };
+  struct Draw {
+    const GpuMesh* mesh;
+    engine::Mat4 model;
+    engine::Color color;
+    GLuint texture;
+    bool castShadows, receiveShadows;
+    engine::Vec3 boundsMin, boundsMax;  // world
+    const engine::Node* node;
+  };
+
+  GlRenderer(GlApi gl, bool gles);
+  bool Init(std::string& error);
+  bool Compile(Program& p, const char* vertex, const char* fragment, std::string& error);
+  void EnsureTargets(int width, int height);
+  void DestroyTargets();
+  const GpuMesh* Upload(const MeshPtr& mesh);
+  GLuint TextureFor(const engine::Texture* texture, bool srgb);
+  GLuint TextureByPath(const std::string& path);
+  void Collect(std::vector<Draw>& out);
+  engine::Mat4 ShadowPass(const std::vector<Draw>& draws, engine::Vec3 lightDir);
+  void MainPass(const std::vector<Draw>& draws, const engine::Camera& cam,
+                const engine::Mat4& lightVp, bool shadows);
+  void OutlinePass(const std::vector<Draw>& draws, const engine::Mat4& viewProj);
+  void UiPass(const UiDrawList& list);
+  void DropStaleTextures();
+
+  GlApi gl_;
+  bool gles_;
+  int samples_ = 0;
+  int width_ = 0, height_ = 0;
+  int64_t frame_ = 0;
+  Program lit_, depth_, mask_, outline_, image_, ui_;
+  GLuint emptyVao_ = 0, whiteTex_ = 0;
+  GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
+  GLuint frameFbo_ = 0, frameColor_ = 0;
+  GLuint maskFbo_ = 0, maskColor_ = 0, maskDepth_ = 0;
+  GLuint shadowFbo_ = 0, shadowTex_ = 0;
+  GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
+  uint64_t uiVersion_ = ~0ull;
+  size_t uiIndexCount_ = 0;
+  GLuint splashTex_ = 0;
+  uint32_t splashVersion_ = 0;
+  std::map<uint64_t, GpuMesh> meshes_;
+  std::map<std::pair<uint64_t, bool>, GpuTexture> textures_;
+  std::map<std::string, engine::TexturePtr, std::less<>> texturesByPath_;
+};
+
+}  // namespace rt

@@ -1,0 +1,42 @@
+// runtime/render/mesh_library.h: CPU meshes by path, loaded once and shared.
+//
+// "builtin:cube" (1 x 1 x 1), "builtin:sphere" (diameter 1), "builtin:cylinder" and
+// "builtin:capsule" (diameter 1, height 2, along Y), "builtin:plane" (10 x 10, facing +Y), or a
+// glTF binary resource ("Meshes/x.glb"): every triangle primitive of its default scene, with the
+// node transforms applied, and the first material's base colour and texture.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/texture.h"
+
+namespace rt {
+
+struct MeshVertex {
+  engine::Vec3 position;
+  engine::Vec3 normal;
+  engine::Vec2 uv;
+};
+
+struct MeshData {
+  uint64_t id = 0;
+  std::string path;
+  std::vector<MeshVertex> vertices;
+  std::vector<uint32_t> indices;
+  engine::Vec3 boundsMin{}, boundsMax{};
+  engine::Color baseColor = engine::Color::White();
+  engine::TexturePtr texture;  // may be null
+};
+using MeshPtr = std::shared_ptr<const MeshData>;
+
+// Null (and logged once per path) when the path is unknown or the file is bad.
+MeshPtr LoadMesh(std::string_view path);
+// Builds a mesh from parts (tests, generated shapes); computes bounds and gives it an id.
+MeshPtr MakeMesh(std::string path, std::vector<MeshVertex> vertices, std::vector<uint32_t> indices);
+
+}  // namespace rt

@@ -1,0 +1,59 @@
+// The render module: nothing per frame (fronts draw when they present); it offers the driver's
+// "screenshot" command and finds 3D nodes on screen for "tap_node".
+#include <memory>
+#include <mutex>
+
+#include "engine/camera.h"
+#include "engine/driver.h"
+#include "engine/input.h"
+#include "engine/node.h"
+#include "engine/paths.h"
+#include "engine/render.h"
+#include "runtime/core/engine.h"
+#include "runtime/core/module.h"
+#include "runtime/render/render_host.h"
+
+namespace rt {
+namespace {
+
+engine::Json Screenshot(const engine::Json& request) {
+  std::string file = engine::Driver::String(request, "file");
+  if (file.empty()) throw engine::DriverError("screenshot needs a \"file\"");
+  std::string error;
+  auto img = engine::Renderer::Screenshot(&error);
+  if (!img) throw engine::DriverError("screenshot: " + error);
+  std::string png = engine::EncodePng(*img);
+  if (png.empty() || !engine::files::WriteAtomic(file, png))
+    throw engine::DriverError("screenshot: cannot write '" + file + "'");
+  return {{"file", file}, {"width", img->width}, {"height", img->height}};
+}
+
+class RenderModule final : public Subsystem {
+ public:
+  RenderModule() {
+    engine::Driver::Register("screenshot", Screenshot);
+    // Locators outlive engines; one is enough for the process.
+    static std::once_flag once;
+    std::call_once(once, [] {
+      engine::Driver::AddScreenLocator([](const engine::Node& node) -> std::optional<engine::Vec2> {
+        if (node.rect()) return std::nullopt;  // UI nodes belong to the canvas
+        engine::Camera* cam = engine::Camera::main();
+        if (!cam || !cam->isActiveAndEnabled()) return std::nullopt;
+        engine::Vec3 s = cam->WorldToScreenPoint(node.position());
+        if (s.z <= 0) return std::nullopt;
+        return engine::Vec2{s.x, s.y};
+      });
+    });
+  }
+  const char* name() const override { return "render"; }
+  void Shutdown() override {
+    engine::Driver::Unregister("screenshot");
+    ReleaseOffscreen();
+  }
+};
+
+}  // namespace
+
+RT_REGISTER_MODULE(Render, 500, [](Engine&) { return std::make_unique<RenderModule>(); });
+
+}  // namespace rt

@@ -1,0 +1,300 @@
+// GlRenderer's 3D passes: shadow map, lit meshes and outline highlights.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "engine/node.h"
+#include "engine/render.h"
+#include "engine/time.h"
+#include "runtime/core/ui_draw_list.h"
+#include "runtime/render/gl_renderer.h"
+#include "runtime/render/render_lists.h"
+
+namespace rt {
+
+using engine::Color;
+using engine::Mat4;
+using engine::Vec3;
+
+namespace {
+constexpr int kShadowSize = 2048;
+// Without a Light: from above, slightly from the front right.
+constexpr Vec3 kDefaultLightDir{0.35f, -1, 0.45f};
+
+// The key light: the first enabled directional light.
+const engine::Light* KeyLight() {
+  for (engine::Light* l : EnabledLights().items())
+    if (l->isActiveAndEnabled() && l->type == engine::Light::Directional) return l;
+  return nullptr;
+}
+
+float SrgbEncode(float c) {
+  c = std::clamp(c, 0.0f, 1.0f);
+  return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1 / 2.4f) - 0.055f;
+}
+
+void WorldBounds(const Mat4& m, Vec3 lo, Vec3 hi, Vec3& outLo, Vec3& outHi) {
+  outLo = {FLT_MAX, FLT_MAX, FLT_MAX};
+  outHi = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+  for (int i = 0; i < 8; ++i) {
+    Vec3 p = m.MultiplyPoint3x4({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
+    outLo = {std::min(outLo.x, p.x), std::min(outLo.y, p.y), std::min(outLo.z, p.z)};
+    outHi = {std::max(outHi.x, p.x), std::max(outHi.y, p.y), std::max(outHi.z, p.z)};
+  }
+}
+
+// The 3x3 normal matrix (inverse transpose of the upper-left of `m`), column-major.
+void NormalMatrix(const Mat4& m, float out[9]) {
+  Mat4 n = m.Inverse().Transposed();
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r) out[c * 3 + r] = n(r, c);
+}
+}  // namespace
+
+void GlRenderer::Collect(std::vector<Draw>& out) {
+  for (engine::MeshRenderer* mr : EnabledMeshes().items()) {
+    const engine::Node* node = mr->node();
+    if (!node || !mr->isActiveAndEnabled()) continue;
+    MeshPtr mesh = LoadMesh(mr->mesh);
+    const GpuMesh* gpu = Upload(mesh);
+    if (!gpu) continue;
+    Draw d{};
+    d.mesh = gpu;
+    d.model = node->localToWorld();
+    d.color = mr->color * mesh->baseColor;
+    d.texture =
+        !mr->texture.empty() ? TextureByPath(mr->texture) : TextureFor(mesh->texture.get(), true);
+    d.castShadows = mr->castShadows;
+    d.receiveShadows = mr->receiveShadows;
+    d.node = node;
+    WorldBounds(d.model, mesh->boundsMin, mesh->boundsMax, d.boundsMin, d.boundsMax);
+    out.push_back(d);
+  }
+}
+
+void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera, bool withUi) {
+  ++frame_;
+  width = std::max(1, width);
+  height = std::max(1, height);
+  EnsureTargets(width, height);
+  if (!camera) camera = engine::Camera::main();
+
+  std::vector<Draw> draws;
+  if (camera) Collect(draws);
+
+  const engine::Light* key = KeyLight();
+  Vec3 lightDir = key ? key->node()->forward().Normalized() : kDefaultLightDir.Normalized();
+  bool shadows = !draws.empty() && (!key || key->castShadows);
+  Mat4 lightVp;
+  if (shadows) lightVp = ShadowPass(draws, lightDir);
+
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+  gl_.Viewport(0, 0, width, height);
+  gl_.Disable(GL_SCISSOR_TEST);
+  Color clear = camera ? camera->clearColor : Color(0.53f, 0.75f, 0.95f, 1);
+  gl_.ClearColor(SrgbEncode(clear.r), SrgbEncode(clear.g), SrgbEncode(clear.b), clear.a);
+  gl_.DepthMask(GL_TRUE);
+  gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (camera) {
+    MainPass(draws, *camera, lightVp, shadows);
+    Mat4 viewProj =
+        camera->projectionMatrix(static_cast<float>(width) / height) * camera->viewMatrix();
+    OutlinePass(draws, viewProj);
+  }
+
+  gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+  gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo_);
+  gl_.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+  if (withUi)
+    if (UiDrawListProvider* ui = GetUiDrawListProvider()) UiPass(ui->DrawList(width, height));
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (frame_ % 120 == 0) DropStaleTextures();
+}
+
+Mat4 GlRenderer::ShadowPass(const std::vector<Draw>& draws, Vec3 lightDir) {
+  // Fit an orthographic light frustum around everything drawn.
+  Vec3 lo{FLT_MAX, FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+  for (const Draw& d : draws) {
+    lo = {std::min(lo.x, d.boundsMin.x), std::min(lo.y, d.boundsMin.y),
+          std::min(lo.z, d.boundsMin.z)};
+    hi = {std::max(hi.x, d.boundsMax.x), std::max(hi.y, d.boundsMax.y),
+          std::max(hi.z, d.boundsMax.z)};
+  }
+  Vec3 centre = (lo + hi) * 0.5f;
+  float radius = std::max(0.01f, (hi - lo).Length() * 0.5f);
+  Mat4 view = Mat4::View(centre - lightDir * (radius * 2), engine::Quat::LookRotation(lightDir));
+  Vec3 vlo{FLT_MAX, FLT_MAX, FLT_MAX}, vhi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+  for (int i = 0; i < 8; ++i) {
+    Vec3 p = view.MultiplyPoint3x4({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z});
+    vlo = {std::min(vlo.x, p.x), std::min(vlo.y, p.y), std::min(vlo.z, p.z)};
+    vhi = {std::max(vhi.x, p.x), std::max(vhi.y, p.y), std::max(vhi.z, p.z)};
+  }
+  Mat4 proj = Mat4::Ortho(vlo.x, vhi.x, vlo.y, vhi.y, -vhi.z - 0.1f, -vlo.z + 0.1f);
+  Mat4 vp = proj * view;
+
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  gl_.Viewport(0, 0, kShadowSize, kShadowSize);
+  gl_.Disable(GL_SCISSOR_TEST);
+  gl_.Disable(GL_BLEND);
+  gl_.Enable(GL_DEPTH_TEST);
+  gl_.DepthFunc(GL_LEQUAL);
+  gl_.DepthMask(GL_TRUE);
+  gl_.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  gl_.Clear(GL_DEPTH_BUFFER_BIT);
+  gl_.Enable(GL_POLYGON_OFFSET_FILL);
+  gl_.PolygonOffset(1.5f, 2.0f);
+  gl_.UseProgram(depth_.id);
+  gl_.UniformMatrix4fv(depth_["uViewProj"], 1, GL_FALSE, vp.m);
+  for (const Draw& d : draws) {
+    if (!d.castShadows) continue;
+    gl_.UniformMatrix4fv(depth_["uModel"], 1, GL_FALSE, d.model.m);
+    gl_.BindVertexArray(d.mesh->vao);
+    gl_.DrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+  }
+  gl_.Disable(GL_POLYGON_OFFSET_FILL);
+  gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  return vp;
+}
+
+void GlRenderer::MainPass(const std::vector<Draw>& draws, const engine::Camera& cam,
+                          const Mat4& lightVp, bool shadows) {
+  const engine::Light* key = KeyLight();
+  engine::Environment fallbackEnv;
+  const engine::Environment* env = &fallbackEnv;
+  for (engine::Environment* e : EnabledEnvironments().items())
+    if (e->isActiveAndEnabled()) {
+      env = e;
+      break;
+    }
+  engine::Light fallbackLight;
+  Vec3 lightDir = key ? key->node()->forward().Normalized() : kDefaultLightDir.Normalized();
+  Color lc = key ? key->color : fallbackLight.color;
+  float li = key ? key->intensity : fallbackLight.intensity;
+
+  Mat4 viewProj = cam.projectionMatrix(static_cast<float>(width_) / height_) * cam.viewMatrix();
+  Vec3 camPos = cam.node()->position();
+  gl_.Enable(GL_DEPTH_TEST);
+  gl_.DepthFunc(GL_LEQUAL);
+  gl_.DepthMask(GL_TRUE);
+  gl_.Disable(GL_CULL_FACE);
+  gl_.Disable(GL_BLEND);
+  gl_.UseProgram(lit_.id);
+  gl_.UniformMatrix4fv(lit_["uViewProj"], 1, GL_FALSE, viewProj.m);
+  gl_.UniformMatrix4fv(lit_["uLightViewProj"], 1, GL_FALSE, lightVp.m);
+  gl_.Uniform3f(lit_["uLightDir"], lightDir.x, lightDir.y, lightDir.z);
+  gl_.Uniform3f(lit_["uLightColor"], lc.r * li, lc.g * li, lc.b * li);
+  float a = env->ambientIntensity;
+  gl_.Uniform3f(lit_["uSky"], env->skyColor.r * a, env->skyColor.g * a, env->skyColor.b * a);
+  gl_.Uniform3f(lit_["uGround"], env->groundColor.r * a, env->groundColor.g * a,
+                env->groundColor.b * a);
+  float r = env->rimIntensity;
+  gl_.Uniform3f(lit_["uRimColor"], env->rimColor.r * r, env->rimColor.g * r, env->rimColor.b * r);
+  gl_.Uniform3f(lit_["uCamPos"], camPos.x, camPos.y, camPos.z);
+  gl_.Uniform2f(lit_["uShadowTexel"], 1.0f / kShadowSize, 1.0f / kShadowSize);
+  gl_.Uniform1i(lit_["uTex"], 0);
+  gl_.Uniform1i(lit_["uShadow"], 1);
+  gl_.ActiveTexture(GL_TEXTURE1);
+  gl_.BindTexture(GL_TEXTURE_2D, shadowTex_);
+  gl_.ActiveTexture(GL_TEXTURE0);
+  for (const Draw& d : draws) {
+    float normal[9];
+    NormalMatrix(d.model, normal);
+    gl_.UniformMatrix4fv(lit_["uModel"], 1, GL_FALSE, d.model.m);
+    gl_.UniformMatrix3fv(lit_["uNormalMat"], 1, GL_FALSE, normal);
+    Color c = d.color;
+    gl_.Uniform4f(lit_["uColor"], c.r, c.g, c.b, c.a);
+    gl_.Uniform1f(lit_["uShadowOn"], shadows && d.receiveShadows ? 1.0f : 0.0f);
+    gl_.BindTexture(GL_TEXTURE_2D, d.texture);
+    gl_.BindVertexArray(d.mesh->vao);
+    gl_.DrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+  }
+  gl_.BindVertexArray(0);
+}
+
+void GlRenderer::OutlinePass(const std::vector<Draw>& draws, const Mat4& viewProj) {
+  const auto& outlines = EnabledOutlines().items();
+  if (outlines.empty() || draws.empty()) return;
+  double now = engine::Time::unscaledTime();
+  for (engine::OutlineHighlight* h : outlines) {
+    if (!h->isActiveAndEnabled()) continue;
+    Color color = h->ColorAt(now);
+    if (color.a <= 0.001f || h->width <= 0) continue;
+    const engine::Node* owner = h->node();
+    // Screen rectangle of the highlighted meshes, grown by the outline width.
+    float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
+    bool any = false;
+    for (const Draw& d : draws) {
+      if (!d.node->IsChildOf(owner)) continue;
+      for (int i = 0; i < 8; ++i) {
+        Vec3 p{i & 1 ? d.boundsMax.x : d.boundsMin.x, i & 2 ? d.boundsMax.y : d.boundsMin.y,
+               i & 4 ? d.boundsMax.z : d.boundsMin.z};
+        engine::Vec4 c = viewProj * engine::Vec4{p.x, p.y, p.z, 1};
+        if (c.w <= 1e-4f) {  // behind the eye: use the whole screen
+          x0 = y0 = -1;
+          x1 = y1 = 1;
+          any = true;
+          continue;
+        }
+        x0 = std::min(x0, c.x / c.w);
+        x1 = std::max(x1, c.x / c.w);
+        y0 = std::min(y0, c.y / c.w);
+        y1 = std::max(y1, c.y / c.w);
+        any = true;
+      }
+    }
+    if (!any) continue;
+    int pad = static_cast<int>(std::ceil(h->width)) + 2;
+    int sx0 = std::max(0, static_cast<int>((std::max(x0, -1.0f) * 0.5f + 0.5f) * width_) - pad);
+    int sy0 = std::max(0, static_cast<int>((std::max(y0, -1.0f) * 0.5f + 0.5f) * height_) - pad);
+    int sx1 = std::min(width_, static_cast<int>((std::min(x1, 1.0f) * 0.5f + 0.5f) * width_) + pad);
+    int sy1 =
+        std::min(height_, static_cast<int>((std::min(y1, 1.0f) * 0.5f + 0.5f) * height_) + pad);
+    if (sx1 <= sx0 || sy1 <= sy0) continue;
+
+    // Mask: everything's depth first, then the highlighted meshes where they are visible.
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, maskFbo_);
+    gl_.Viewport(0, 0, width_, height_);
+    gl_.Enable(GL_SCISSOR_TEST);
+    gl_.Scissor(sx0, sy0, sx1 - sx0, sy1 - sy0);
+    gl_.ClearColor(0, 0, 0, 0);
+    gl_.DepthMask(GL_TRUE);
+    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl_.Enable(GL_DEPTH_TEST);
+    gl_.Disable(GL_BLEND);
+    gl_.UseProgram(mask_.id);
+    gl_.UniformMatrix4fv(mask_["uViewProj"], 1, GL_FALSE, viewProj.m);
+    for (int pass = 0; pass < 2; ++pass) {
+      gl_.DepthFunc(pass == 0 ? GL_LESS : GL_LEQUAL);
+      gl_.ColorMask(pass == 1, pass == 1, pass == 1, pass == 1);
+      for (const Draw& d : draws) {
+        if (pass == 1 && !d.node->IsChildOf(owner)) continue;
+        gl_.UniformMatrix4fv(mask_["uModel"], 1, GL_FALSE, d.model.m);
+        gl_.BindVertexArray(d.mesh->vao);
+        gl_.DrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+      }
+    }
+    gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    // Ring: pixels outside the mask that have mask pixels within the width.
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+    gl_.Disable(GL_DEPTH_TEST);
+    gl_.Enable(GL_BLEND);
+    gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl_.UseProgram(outline_.id);
+    gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.BindTexture(GL_TEXTURE_2D, maskColor_);
+    gl_.Uniform1i(outline_["uMask"], 0);
+    gl_.Uniform2f(outline_["uTexel"], 1.0f / width_, 1.0f / height_);
+    gl_.Uniform1f(outline_["uWidth"], h->width);
+    gl_.Uniform4f(outline_["uColor"], color.r, color.g, color.b, color.a);
+    gl_.BindVertexArray(emptyVao_);
+    gl_.DrawArrays(GL_TRIANGLES, 0, 3);
+    gl_.BindVertexArray(0);
+    gl_.Disable(GL_SCISSOR_TEST);
+    gl_.Disable(GL_BLEND);
+    gl_.Enable(GL_DEPTH_TEST);
+  }
+}
+
+}  // namespace rt

@@ -1,0 +1,175 @@
+// runtime/render/shaders.h: shader bodies in the GLSL ES 3.00 subset. The renderer puts
+// "#version 300 es" or "#version 330 core" in front, so one source serves GLES and desktop GL.
+#pragma once
+
+namespace rt::shaders {
+
+inline constexpr const char* kCommon = R"(
+precision highp float;
+// Values above 0.8 roll off smoothly towards white instead of clipping.
+vec3 Shoulder(vec3 c) {
+  return mix(c, 0.8 + 0.2 * (1.0 - exp(-(c - 0.8) / 0.2)), step(vec3(0.8), c));
+}
+vec3 ToSrgb(vec3 c) {
+  c = clamp(c, 0.0, 1.0);
+  return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+)";
+
+inline constexpr const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform mat3 uNormalMat;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vLight;
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = uNormalMat * aNormal;
+  vUv = aUv;
+  vLight = uLightViewProj * w;
+  gl_Position = uViewProj * w;
+}
+)";
+
+inline constexpr const char* kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vLight;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform highp sampler2DShadow uShadow;
+uniform vec4 uColor;
+uniform vec3 uLightDir;    // the way the light travels
+uniform vec3 uLightColor;  // colour times intensity
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uRimColor;    // colour times intensity
+uniform vec3 uCamPos;
+uniform float uShadowOn;
+uniform vec2 uShadowTexel;
+const vec2 kTaps[12] = vec2[12](
+  vec2(-0.326, -0.406), vec2(-0.840, -0.074), vec2(-0.696, 0.457), vec2(-0.203, 0.621),
+  vec2(0.962, -0.195), vec2(0.473, -0.480), vec2(0.519, 0.767), vec2(0.185, -0.893),
+  vec2(0.507, 0.064), vec2(0.896, 0.412), vec2(-0.322, -0.933), vec2(-0.792, -0.598));
+float Shadow(vec3 n, vec3 l) {
+  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
+  float bias = 0.0008 + 0.0025 * (1.0 - clamp(dot(n, l), 0.0, 1.0));
+  float lit = 0.0;
+  for (int i = 0; i < 12; ++i)
+    lit += texture(uShadow, vec3(p.xy + kTaps[i] * uShadowTexel * 4.0, p.z - bias));
+  return lit / 12.0;
+}
+void main() {
+  vec4 albedo = texture(uTex, vUv) * uColor;
+  vec3 n = normalize(vNormal);
+  vec3 l = -uLightDir;
+  vec3 v = normalize(uCamPos - vWorld);
+  float ndl = max(dot(n, l), 0.0);
+  float lit = uShadowOn > 0.5 ? Shadow(n, l) : 1.0;
+  // Shadows never go fully black: the hemisphere ambient fills them.
+  vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+  vec3 h = normalize(l + v);
+  float spec = pow(max(dot(n, h), 0.0), 40.0) * 0.12 * ndl * lit;
+  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+  vec3 c = albedo.rgb * (uLightColor * ndl * lit + ambient) + uLightColor * spec + uRimColor * rim;
+  fragColor = vec4(ToSrgb(Shoulder(c)), albedo.a);
+}
+)";
+
+inline constexpr const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * (uModel * vec4(aPos, 1.0)); }
+)";
+
+inline constexpr const char* kMaskFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+inline constexpr const char* kFullscreenVertex = R"(
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kOutlineFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uMask;
+uniform vec2 uTexel;
+uniform float uWidth;
+uniform vec4 uColor;
+void main() {
+  vec2 uv = gl_FragCoord.xy * uTexel;
+  float inside = texture(uMask, uv).r;
+  if (inside > 0.5) discard;
+  float hit = 0.0;
+  for (int i = 0; i < 16; ++i) {
+    float a = float(i) * 0.3926991;
+    vec2 d = vec2(cos(a), sin(a)) * uTexel;
+    hit = max(hit, texture(uMask, uv + d * uWidth).r);
+    hit = max(hit, texture(uMask, uv + d * uWidth * 0.5).r);
+  }
+  if (hit <= 0.01) discard;
+  fragColor = vec4(ToSrgb(uColor.rgb), uColor.a * clamp(hit * 1.5, 0.0, 1.0));
+}
+)";
+
+inline constexpr const char* kImageFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform vec4 uRect;  // u0, v0, u1, v1 of the picture inside the full-screen triangle
+void main() {
+  vec2 uv = mix(uRect.xy, uRect.zw, vUv);
+  fragColor = texture(uTex, vec2(uv.x, 1.0 - uv.y));
+}
+)";
+
+inline constexpr const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uTex;
+uniform int uMaterial;  // 0 normal, 1 grey, 2 text (the texture's alpha is the coverage)
+void main() {
+  vec4 t = texture(uTex, vUv);
+  if (uMaterial == 2) {
+    fragColor = vec4(vColor.rgb, vColor.a * t.a);
+  } else {
+    vec4 c = t * vColor;
+    if (uMaterial == 1) c.rgb = vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114)));
+    fragColor = c;
+  }
+}
+)";
+
+}  // namespace rt::shaders

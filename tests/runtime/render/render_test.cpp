@@ -1,0 +1,169 @@
+#include "engine/render.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/camera.h"
+#include "engine/node.h"
+#include "runtime/front/driver.h"
+#include "runtime/render/render_host.h"
+#include "tests/support/engine_fixture.h"
+
+using engine::Color;
+using engine::Node;
+using engine::Vec3;
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+  float luma() const { return 0.299f * r + 0.587f * g + 0.114f * b; }
+};
+
+// A red cube on a white platform, lit from the left so its shadow falls to the right.
+class RenderTest : public tessaro::test::EngineTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  rt::EngineOptions MakeOptions() override {
+    rt::EngineOptions o = EngineTest::MakeOptions();
+    o.screenWidth = 240;
+    o.screenHeight = 320;
+    return o;
+  }
+  void SetUp() override {
+    rt::SetOffscreenGles(GetParam());
+    EngineTest::SetUp();
+    Node* cam = Node::Create("Main Camera");
+    cam->SetPosition({0, 6, -6});
+    cam->SetRotation(engine::Quat::LookRotation(Vec3{0, -6, 6}));
+    camera = cam->AddBehaviour<engine::Camera>();
+    camera->isMain = true;
+    Node* light = Node::Create("Light");
+    light->SetRotation(engine::Quat::LookRotation(Vec3{1, -1, 0}));
+    light->AddBehaviour<engine::Light>()->color = Color::White();
+    platform = Node::Create("Platform");
+    platform->SetPosition({0, -0.25f, 0});
+    platform->SetLocalScale({6, 0.5f, 6});
+    platform->AddBehaviour<engine::MeshRenderer>()->color = Color::White();
+    cube = Node::Create("Cube");
+    cube->SetPosition({0, 0.5f, 0});
+    cube->AddBehaviour<engine::MeshRenderer>()->color = Color(0.9f, 0.05f, 0.05f);
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    rt::ReleaseOffscreen();
+  }
+  // Renders once; false (and the test is skipped) without any GL.
+  bool Shoot() {
+    std::string error;
+    auto img =
+        rt::RenderOnce(engine::Screen::width(), engine::Screen::height(), nullptr, true, error);
+    if (!img) {
+      skipReason = error;
+      return false;
+    }
+    frame = std::move(*img);
+    if (const char* dump = std::getenv("RENDER_TEST_DUMP")) {
+      std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      for (char& ch : name)
+        if (ch == '/') ch = '_';
+      std::ofstream(std::string(dump) + "/" + name + ".png", std::ios::binary)
+          << engine::EncodePng(frame);
+    }
+    return true;
+  }
+  Rgb At(Vec3 world) const {
+    Vec3 s = camera->WorldToScreenPoint(world);
+    return At(static_cast<int>(s.x), static_cast<int>(s.y));
+  }
+  Rgb At(int x, int y) const {
+    const uint8_t* p = &frame.rgba[(static_cast<size_t>(y) * frame.width + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  engine::Camera* camera = nullptr;
+  Node* platform = nullptr;
+  Node* cube = nullptr;
+  engine::Image frame;
+  std::string skipReason;
+};
+
+#define SHOOT_OR_SKIP() \
+  if (!Shoot()) GTEST_SKIP() << "no display and no EGL here: " << skipReason
+
+TEST_P(RenderTest, RedCubeOnWhitePlatformWithShadow) {
+  SHOOT_OR_SKIP();
+  ASSERT_EQ(frame.width, 240);
+  ASSERT_EQ(frame.height, 320);
+  Rgb top = At({0, 1, 0});
+  EXPECT_GT(top.r, 150);
+  EXPECT_GT(top.r - top.g, 90);
+  EXPECT_GT(top.r - top.b, 90);
+  Rgb lit = At({-2, 0, 0});
+  EXPECT_GT(lit.r, 170);
+  EXPECT_GT(lit.g, 170);
+  EXPECT_GT(lit.b, 170);
+  Rgb shade = At({1.1f, 0, 0});
+  EXPECT_LT(shade.luma(), lit.luma() * 0.8f) << "shadow " << shade.luma() << " lit " << lit.luma();
+  EXPECT_GT(shade.luma(), 20) << "shadows stay lifted by the ambient light";
+  // Background is the camera's clear colour (sRGB-encoded sky blue).
+  Rgb sky = At(2, 2);
+  EXPECT_GT(sky.b, sky.r);
+}
+
+TEST_P(RenderTest, OutlineShowsItsColourAroundTheNode) {
+  SHOOT_OR_SKIP();
+  // The row through the cube's centre: the first red pixel from the left is its silhouette.
+  Vec3 c = camera->WorldToScreenPoint({0, 0.5f, 0});
+  int y = static_cast<int>(c.y), edge = -1;
+  for (int x = 0; x < frame.width; ++x)
+    if (Rgb p = At(x, y); p.r > 100 && p.r - p.g > 60) {
+      edge = x;
+      break;
+    }
+  ASSERT_GT(edge, 10);
+  Rgb before = At(edge - 3, y);
+  EXPECT_LT(before.g - before.r, 60);
+
+  engine::Outline::Set(cube, Color(0, 1, 0), 6);
+  ASSERT_TRUE(Shoot());
+  Rgb ring = At(edge - 3, y);
+  EXPECT_GT(ring.g, 200);
+  EXPECT_LT(ring.r, 80);
+  Rgb far = At(edge - 15, y);
+  EXPECT_LT(far.g - far.r, 60) << "the outline stays within its width";
+  Rgb inside = At(static_cast<int>(c.x), y);
+  EXPECT_GT(inside.r, 100) << "the node itself is not covered";
+
+  engine::Outline::Clear(cube);
+  ASSERT_TRUE(Shoot());
+  EXPECT_LT(At(edge - 3, y).g - At(edge - 3, y).r, 60);
+}
+
+TEST_P(RenderTest, ScreenshotCommandWritesThePngAtScreenSize) {
+  tessaro::test::TempDir dir;
+  rt::Driver driver(engine());
+  std::string answer =
+      driver.Execute(R"({"cmd":"screenshot","file":")" + dir / "shot.png" + R"("})");
+  if (answer.find("\"ok\":true") == std::string::npos) {
+    ASSERT_NE(answer.find("screenshot:"), std::string::npos) << answer;
+    GTEST_SKIP() << "no GL: " << answer;
+  }
+  std::ifstream in(dir / "shot.png", std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  auto img = engine::DecodeImage(bytes.str(), "shot.png");
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->width, 240);
+  EXPECT_EQ(img->height, 320);
+
+  std::string bad = driver.Execute(R"({"cmd":"screenshot"})");
+  EXPECT_NE(bad.find("\"ok\":false"), std::string::npos) << bad;
+}
+
+INSTANTIATE_TEST_SUITE_P(Gl, RenderTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Gles" : "Desktop"; });
+
+}  // namespace
