@@ -1,0 +1,179 @@
+#include "runtime/net/web_transfers.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "engine/behaviour.h"
+
+namespace engine {
+
+namespace {
+
+WebTransfers* g_current = nullptr;
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+// Keeps the last status line ("HTTP/1.1 404 Not Found"): after redirects, the final answer's.
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  std::string_view line(data, size * count);
+  if (line.substr(0, 5) == "HTTP/") {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    *static_cast<std::string*>(user) = std::string(line);
+  }
+  return size * count;
+}
+
+std::string ErrorText(CURLcode code, const char* detail) {
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+      return "Request timeout";
+    case CURLE_COULDNT_CONNECT:
+      return "Cannot connect to destination host";
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "Cannot resolve destination host";
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return "Only http and https URLs are allowed";
+    default:
+      break;
+  }
+  return detail && *detail ? detail : curl_easy_strerror(code);
+}
+
+}  // namespace
+
+struct WebTransfers::Transfer {
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  std::shared_ptr<WebRequest> request;
+  std::string statusLine;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+};
+
+WebTransfers::WebTransfers() {
+  static std::once_flag init;
+  std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  multi_ = curl_multi_init();
+  g_current = this;
+}
+
+WebTransfers::~WebTransfers() {
+  while (!transfers_.empty()) Abort(*transfers_.back()->request, "Request aborted");
+  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  if (g_current == this) g_current = nullptr;
+}
+
+WebTransfers* WebTransfers::current() { return g_current; }
+
+void WebTransfers::Fail(WebRequest& request, WebRequest::Result result, std::string error) {
+  request.result_ = result;
+  request.error_ = std::move(error);
+  request.transfer_ = nullptr;
+}
+
+void WebTransfers::Start(const std::shared_ptr<WebRequest>& request) {
+  auto t = std::make_unique<Transfer>();
+  t->request = request;
+  t->easy = curl_easy_init();
+  if (!t->easy) return Fail(*request, WebRequest::Result::ConnectionError, "out of transfers");
+  CURL* e = t->easy;
+  curl_easy_setopt(e, CURLOPT_URL, request->url_.c_str());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_USERAGENT, "Tessaro");
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &request->body_);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t->statusLine);
+  if (request->timeoutSeconds_ > 0)
+    curl_easy_setopt(e, CURLOPT_TIMEOUT, long(request->timeoutSeconds_));
+  if (request->method_ == "POST") {
+    curl_easy_setopt(e, CURLOPT_POST, 1L);
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, long(request->postBody_.size()));
+    curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request->postBody_.c_str());
+    t->headers = curl_slist_append(t->headers, "Content-Type: application/x-www-form-urlencoded");
+  }
+  for (const auto& [name, value] : request->headers_)
+    t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
+  if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+  curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
+  if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
+    curl_slist_free_all(t->headers);
+    curl_easy_cleanup(e);
+    return Fail(*request, WebRequest::Result::ConnectionError, "cannot start the request");
+  }
+  request->transfer_ = t.get();
+  transfers_.push_back(std::move(t));
+}
+
+void WebTransfers::Release(size_t index) {
+  Transfer& t = *transfers_[index];
+  curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
+  curl_easy_cleanup(t.easy);
+  curl_slist_free_all(t.headers);
+  t.request->transfer_ = nullptr;
+  transfers_.erase(transfers_.begin() + std::ptrdiff_t(index));
+}
+
+void WebTransfers::Abort(WebRequest& request, const char* why) {
+  for (size_t i = 0; i < transfers_.size(); ++i)
+    if (transfers_[i]->request.get() == &request) {
+      std::shared_ptr<WebRequest> keep = transfers_[i]->request;
+      Release(i);
+      Fail(request, WebRequest::Result::Aborted, why);
+      return;
+    }
+}
+
+void WebTransfers::Finish(Transfer& t, int curlCode) {
+  WebRequest& r = *t.request;
+  long code = 0;
+  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+  r.responseCode_ = code;
+  if (curlCode != CURLE_OK) {
+    r.result_ = WebRequest::Result::ConnectionError;
+    r.error_ = ErrorText(CURLcode(curlCode), t.errorBuffer);
+  } else if (code >= 400) {
+    r.result_ = WebRequest::Result::ProtocolError;
+    r.error_ = t.statusLine.empty() ? "HTTP error " + std::to_string(code) : t.statusLine;
+  } else {
+    r.result_ = WebRequest::Result::Success;
+  }
+}
+
+void WebTransfers::Pump() {
+  // Requests whose owner is gone die with it.
+  for (size_t i = transfers_.size(); i-- > 0;) {
+    WebRequest& r = *transfers_[i]->request;
+    if (r.hasOwner_ && !r.owner_) Abort(r, "Request aborted: its owner was destroyed");
+  }
+  if (transfers_.empty()) return;
+  auto* multi = static_cast<CURLM*>(multi_);
+  int stillRunning = 0;
+  curl_multi_perform(multi, &stillRunning);
+  int queued = 0;
+  while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+    if (msg->msg != CURLMSG_DONE) continue;
+    Transfer* t = nullptr;
+    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+    Finish(*t, msg->data.result);
+    auto it = std::find_if(transfers_.begin(), transfers_.end(),
+                           [&](const auto& p) { return p.get() == t; });
+    Release(size_t(it - transfers_.begin()));
+  }
+  for (auto& t : transfers_) {
+    curl_off_t length = -1;
+    curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length > 0) t->request->expectedBytes_ = uint64_t(length);
+  }
+}
+
+}  // namespace engine
