@@ -1,0 +1,207 @@
+// Every catalogue kind as a piece: mesh, collider, glTF file, template; the generator's
+// output as a whole: repeatable, complete, and no two kinds alike.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "tests/support/engine_fixture.h"
+#include "tools/assetgen/catalogue.h"
+#include "tools/assetgen/contact_sheet.h"
+#include "tools/assetgen/files.h"
+#include "tools/assetgen/generator.h"
+#include "tools/assetgen/gltf_io.h"
+#include "tools/assetgen/hull.h"
+#include "tools/assetgen/piece.h"
+
+namespace assetgen {
+namespace {
+
+const std::vector<CatalogueEntry>& Entries() {
+  static const auto entries = LoadCatalogue(std::string(TESSARO_SOURCE_ASSETS) + "/catalogue.csv");
+  return entries;
+}
+
+struct P3 {
+  double x, y, z;
+};
+P3 Sub(P3 a, P3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+P3 CrossP(P3 a, P3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double DotP(P3 a, P3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+class PieceCase : public ::testing::TestWithParam<int> {
+ protected:
+  static const Fonts& SharedFonts() {
+    static Fonts fonts;
+    return fonts;
+  }
+};
+
+TEST_P(PieceCase, MeshColliderFileAndTemplateAreSound) {
+  const CatalogueEntry& e = Entries()[size_t(GetParam())];
+  Piece p = BuildPiece(e, SharedFonts());
+  const Mesh& m = p.mesh;
+  ASSERT_FALSE(m.vertices.empty());
+  ASSERT_EQ(m.indices.size() % 3, 0u);
+
+  // Size: about half a unit across, a fifth of that thick for the extruded pictures.
+  float mn[3], mx[3];
+  m.Bounds(mn, mx);
+  float across = std::max(mx[0] - mn[0], mx[2] - mn[2]);
+  EXPECT_GT(across, 0.38f);
+  EXPECT_LT(across, 0.52f);
+  if (e.kind != "shape") {
+    EXPECT_NEAR(mx[1] - mn[1], kPieceDepth, 1e-4);
+  }
+
+  // Winding: every triangle faces the way its normals point (out of the piece).
+  for (size_t t = 0; t < m.indices.size(); t += 3) {
+    const Vertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]],
+                 &c = m.vertices[m.indices[t + 2]];
+    P3 pa{a.pos[0], a.pos[1], a.pos[2]}, pb{b.pos[0], b.pos[1], b.pos[2]},
+        pc{c.pos[0], c.pos[1], c.pos[2]};
+    P3 face = CrossP(Sub(pb, pa), Sub(pc, pa));
+    if (DotP(face, face) < 1e-14) continue;  // a pole of a sphere: no area, no facing
+    P3 n{a.normal[0] + b.normal[0] + c.normal[0], a.normal[1] + b.normal[1] + c.normal[1],
+         a.normal[2] + b.normal[2] + c.normal[2]};
+    ASSERT_GT(DotP(face, n), 0) << e.name << " triangle " << t / 3;
+  }
+
+  // Collider: at most 16 points spanning a volume, around nearly all of the mesh.
+  ASSERT_GE(p.hull.size(), 4u);
+  ASSERT_LE(p.hull.size(), kMaxHullPoints);
+  double volume = 0;
+  P3 o{p.hull[0][0], p.hull[0][1], p.hull[0][2]};
+  for (size_t i = 1; i < p.hull.size(); ++i)
+    for (size_t j = i + 1; j < p.hull.size(); ++j)
+      for (size_t k = j + 1; k < p.hull.size(); ++k) {
+        P3 a{p.hull[i][0], p.hull[i][1], p.hull[i][2]}, b{p.hull[j][0], p.hull[j][1], p.hull[j][2]},
+            c{p.hull[k][0], p.hull[k][1], p.hull[k][2]};
+        volume = std::max(volume, std::fabs(DotP(Sub(a, o), CrossP(Sub(b, o), Sub(c, o)))) / 6);
+      }
+  EXPECT_GT(volume, 1e-4) << "hull points span a solid";
+  std::vector<V2> top;
+  float hullYMin = 1e9f, hullYMax = -1e9f;
+  for (const auto& q : p.hull) {
+    top.push_back({q[0], q[2]});
+    hullYMin = std::min(hullYMin, q[1]), hullYMax = std::max(hullYMax, q[1]);
+  }
+  Loop plan = ConvexHull(top);
+  EXPECT_NEAR(hullYMin, mn[1], 0.02);
+  EXPECT_NEAR(hullYMax, mx[1], 0.02);
+  int outside = 0;
+  for (const Vertex& v : m.vertices) {
+    bool in = PointInLoop(plan, {v.pos[0], v.pos[2]});
+    double d = 1e9;
+    for (size_t i = 0; i < plan.size(); ++i) {
+      V2 a = plan[i], b = plan[(i + 1) % plan.size()];
+      double ex = b.x - a.x, ey = b.y - a.y, l = std::hypot(ex, ey);
+      d = std::min(d, std::fabs((v.pos[0] - a.x) * ey - (v.pos[2] - a.y) * ex) / std::max(l, 1e-9));
+    }
+    if (!in && d > 1e-4) ++outside;
+  }
+  EXPECT_EQ(outside, 0) << e.name << ": mesh pokes out of its collider";
+
+  // The glTF file reads back as the same mesh and picture.
+  std::string png = EncodePng(p.texture);
+  auto back = DecodeGlb(EncodeGlb(m, png, e.name));
+  ASSERT_TRUE(back.has_value());
+  ASSERT_EQ(back->mesh.vertices.size(), m.vertices.size());
+  EXPECT_EQ(back->mesh.indices, m.indices);
+  EXPECT_EQ(std::memcmp(back->mesh.vertices.data(), m.vertices.data(),
+                        m.vertices.size() * sizeof(Vertex)),
+            0);
+  EXPECT_EQ(back->texture.px, p.texture.px);
+
+  // Template: collider on the root, the visual part as child 0.
+  auto t = PieceTemplate(p);
+  EXPECT_EQ(t["name"], e.name);
+  EXPECT_EQ(t["layer"], "TargetObj");
+  EXPECT_EQ(t["components"][0]["type"], "HullCollider");
+  EXPECT_EQ(t["components"][0]["points"].size(), p.hull.size());
+  EXPECT_EQ(t["children"][0]["components"][0]["type"], "MeshRenderer");
+  EXPECT_EQ(t["children"][0]["components"][0]["mesh"], "Meshes/" + e.name + ".glb");
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, PieceCase, ::testing::Range(0, 192),
+                         [](const auto& info) { return Entries()[size_t(info.param)].name; });
+
+TEST(GlbFile, GarbageIsRejected) {
+  EXPECT_FALSE(DecodeGlb("").has_value());
+  EXPECT_FALSE(DecodeGlb("glTF but not really a binary file at all").has_value());
+}
+
+// Tiny greyscale-and-colour fingerprints of the lit renderings, compared pairwise: a kind that
+// looks like another at tray size shows up as a near-zero distance.
+TEST(ContactSheet, HoldsDistinctPictures) {
+  auto cells = RenderCatalogue(Entries(), 4);
+  ASSERT_EQ(cells.size(), 192u);
+  std::vector<Image> small;
+  for (Image& c : cells) {
+    Image onWhite(c.width, c.height, {255, 255, 255, 255});
+    Blit(onWhite, c, 0, 0);
+    small.push_back(Resample(onWhite, 12, 12));
+  }
+  double closest = 1e9;
+  std::string pair;
+  for (size_t i = 0; i < small.size(); ++i)
+    for (size_t j = i + 1; j < small.size(); ++j) {
+      double d = 0;
+      for (size_t k = 0; k < small[i].px.size(); ++k) {
+        const Rgba &a = small[i].px[k], &b = small[j].px[k];
+        d += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+      }
+      d /= double(small[i].px.size() * 3);
+      if (d < closest) closest = d, pair = Entries()[i].name + " / " + Entries()[j].name;
+    }
+  EXPECT_GT(closest, 8.0) << "closest pair: " << pair;
+  RecordProperty("closest_pair", pair);
+  RecordProperty("closest_distance", std::to_string(closest));
+  // The sheet itself: one labelled cell per kind.
+  Image sheet = ContactSheet(Entries(), cells);
+  EXPECT_EQ(sheet.width, kSheetColumns * (kSheetCell + 12));
+  EXPECT_EQ(sheet.height, 12 * (kSheetCell + 24 + 12));
+}
+
+std::map<std::string, std::string> ReadTree(const std::string& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(root))
+    if (f.is_regular_file())
+      files[std::filesystem::relative(f.path(), root).string()] = *ReadFile(f.path().string());
+  return files;
+}
+
+TEST(Generator, TwoRunsGiveIdenticalBytesAndEveryKindHasItsFiles) {
+  tessaro::test::TempDir a, b;
+  ASSERT_TRUE(Generate({TESSARO_SOURCE_ASSETS, a.path(), 2}).empty());
+  ASSERT_TRUE(Generate({TESSARO_SOURCE_ASSETS, b.path(), 5}).empty());
+  auto fa = ReadTree(a.path()), fb = ReadTree(b.path());
+  ASSERT_EQ(fa.size(), fb.size());
+  for (const auto& [path, bytes] : fa) {
+    auto it = fb.find(path);
+    ASSERT_NE(it, fb.end()) << path;
+    EXPECT_TRUE(it->second == bytes) << path << " differs between runs";
+  }
+  for (const CatalogueEntry& e : Entries()) {
+    auto t = fa.find("Resources/" + TemplatePath(e) + ".json");
+    ASSERT_NE(t, fa.end()) << e.name;
+    auto j = nlohmann::json::parse(t->second);
+    std::string mesh = j["children"][0]["components"][0]["mesh"];
+    EXPECT_TRUE(fa.count("Resources/" + mesh)) << mesh;
+  }
+}
+
+TEST(Generator, MissingCatalogueIsReported) {
+  tessaro::test::TempDir src, out;
+  auto errors = Generate({src.path(), out.path(), 1});
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("catalogue"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace assetgen

@@ -1,0 +1,26 @@
+// tools/assetgen/generator.h: writes the whole data tree from the source assets.
+//
+//   <out>/Resources/Target/<category>/<name>.json   piece templates
+//   <out>/Resources/Meshes/<name>.glb                 piece meshes (texture embedded)
+//   <out>/Resources/Textures/...                      textures (PNG)
+//   <out>/Resources/UI/..., Fonts/..., Effect/..., Scenes/...
+//   <out>/StreamingAssets/AssetBundle/Android/...     bundles and their manifest
+//
+// The output depends only on the inputs: two runs give identical bytes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace assetgen {
+
+struct GenOptions {
+  std::string sourceDir;  // the repository's assets/ folder
+  std::string outDir;     // the data tree
+  int threads = 0;        // 0: a sensible default for the machine
+};
+
+// Returns the failures (empty when everything was written).
+std::vector<std::string> Generate(const GenOptions& opt);
+
+}  // namespace assetgen

@@ -1,0 +1,186 @@
+#include "tools/assetgen/mesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tools/assetgen/triangulate.h"
+
+namespace assetgen {
+
+void Mesh::Bounds(float mn[3], float mx[3]) const {
+  for (int k = 0; k < 3; ++k) mn[k] = 1e30f, mx[k] = -1e30f;
+  for (const Vertex& v : vertices)
+    for (int k = 0; k < 3; ++k)
+      mn[k] = std::min(mn[k], v.pos[k]), mx[k] = std::max(mx[k], v.pos[k]);
+}
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+Vertex MakeVertex(float x, float y, float z, float nx, float ny, float nz, float u, float v) {
+  return Vertex{{x, y, z}, {nx, ny, nz}, {u, v}};
+}
+
+void AddRim(Mesh& m, const Loop& loop, const PictureFrame& f, float half) {
+  size_t n = loop.size();
+  // Per-edge outward normals in the plane; loops run counter-clockwise around solid parts
+  // (holes clockwise), so the outside is always on the right of the direction of travel.
+  std::vector<V2> en(n);
+  for (size_t i = 0; i < n; ++i) {
+    V2 a = loop[i], b = loop[(i + 1) % n];
+    double dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
+    en[i] = l > 0 ? V2{dy / l, -dx / l} : V2{0, 0};
+  }
+  auto toPiece = [&](V2 p, float& x, float& z, float& u, float& v) {
+    x = float((p.x - f.centreX) / f.pixelsPerUnit);
+    z = float((p.y - f.centreY) / f.pixelsPerUnit);
+    u = float(p.x / f.textureWidth);
+    v = float(1.0 - p.y / f.textureHeight);
+  };
+  // Smooth where the outline bends gently; split at sharp corners so they stay crisp.
+  for (size_t i = 0; i < n; ++i) {
+    size_t j = (i + 1) % n;
+    V2 ni[2], e = en[i];
+    for (int end = 0; end < 2; ++end) {
+      size_t corner = end == 0 ? i : j;
+      V2 other = end == 0 ? en[(i + n - 1) % n] : en[j];
+      double dot = e.x * other.x + e.y * other.y;
+      V2 s = dot > 0.5 ? V2{e.x + other.x, e.y + other.y} : e;
+      double l = std::hypot(s.x, s.y);
+      ni[end] = l > 0 ? V2{s.x / l, s.y / l} : e;
+      (void)corner;
+    }
+    float x0, z0, u0, v0, x1, z1, u1, v1;
+    toPiece(loop[i], x0, z0, u0, v0);
+    toPiece(loop[j], x1, z1, u1, v1);
+    uint32_t base = uint32_t(m.vertices.size());
+    float n0x = float(ni[0].x), n0z = float(ni[0].y), n1x = float(ni[1].x), n1z = float(ni[1].y);
+    m.vertices.push_back(MakeVertex(x0, half, z0, n0x, 0, n0z, u0, v0));
+    m.vertices.push_back(MakeVertex(x1, half, z1, n1x, 0, n1z, u1, v1));
+    m.vertices.push_back(MakeVertex(x1, -half, z1, n1x, 0, n1z, u1, v1));
+    m.vertices.push_back(MakeVertex(x0, -half, z0, n0x, 0, n0z, u0, v0));
+    // Outward normal (nx, 0, nz) with the edge running along +t: top edge then bottom edge.
+    m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+}
+
+}  // namespace
+
+Mesh ExtrudeRegions(const std::vector<Region>& regions, const PictureFrame& f, float depth) {
+  Mesh m;
+  float half = depth / 2;
+  for (const Region& r : regions) {
+    Triangulation t = Triangulate(r);
+    for (int side = 0; side < 2; ++side) {
+      float y = side == 0 ? half : -half, ny = side == 0 ? 1.0f : -1.0f;
+      uint32_t base = uint32_t(m.vertices.size());
+      for (V2 p : t.points)
+        m.vertices.push_back(MakeVertex(float((p.x - f.centreX) / f.pixelsPerUnit), y,
+                                        float((p.y - f.centreY) / f.pixelsPerUnit), 0, ny, 0,
+                                        float(p.x / f.textureWidth),
+                                        float(1.0 - p.y / f.textureHeight)));
+      for (size_t k = 0; k + 2 < t.indices.size(); k += 3) {
+        uint32_t a = base + t.indices[k], b = base + t.indices[k + 1], c = base + t.indices[k + 2];
+        // Counter-clockwise in (x, z) gives a -Y cross product, so the top face flips.
+        if (side == 0)
+          m.indices.insert(m.indices.end(), {a, c, b});
+        else
+          m.indices.insert(m.indices.end(), {a, b, c});
+      }
+    }
+    AddRim(m, r.outer, f, half);
+    for (const Loop& h : r.holes) AddRim(m, h, f, half);
+  }
+  return m;
+}
+
+Mesh BoxMesh(float sx, float sy, float sz) {
+  Mesh m;
+  float h[3] = {sx / 2, sy / 2, sz / 2};
+  for (int axis = 0; axis < 3; ++axis)
+    for (int sign = -1; sign <= 1; sign += 2) {
+      int u = (axis + 1) % 3, v = (axis + 2) % 3;
+      uint32_t base = uint32_t(m.vertices.size());
+      const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+      for (const auto& c : corners) {
+        Vertex vert{};
+        vert.pos[axis] = sign * h[axis];
+        vert.pos[u] = c[0] * h[u];
+        vert.pos[v] = c[1] * h[v];
+        vert.normal[axis] = float(sign);
+        vert.uv[0] = (c[0] + 1) / 2;
+        vert.uv[1] = (1 - c[1]) / 2;
+        m.vertices.push_back(vert);
+      }
+      // (u, v, axis) is a right-handed triple, so the corner order faces +axis.
+      if (sign > 0)
+        m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+      else
+        m.indices.insert(m.indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+    }
+  return m;
+}
+
+Mesh CylinderMesh(float r, float height, int seg, const float uvSide[4], const float uvCap[4]) {
+  Mesh m;
+  float hh = height / 2;
+  for (int i = 0; i <= seg; ++i) {
+    double a = 2 * kPi * i / seg;
+    float c = float(std::cos(a)), s = float(std::sin(a));
+    float u = uvSide[0] + (uvSide[2] - uvSide[0]) * float(i) / seg;
+    m.vertices.push_back(MakeVertex(r * c, hh, r * s, c, 0, s, u, uvSide[1]));
+    m.vertices.push_back(MakeVertex(r * c, -hh, r * s, c, 0, s, u, uvSide[3]));
+  }
+  for (int i = 0; i < seg; ++i) {
+    uint32_t a = 2 * i, b = a + 1, c = a + 2, d = a + 3;
+    m.indices.insert(m.indices.end(), {a, c, b, b, c, d});
+  }
+  for (int side = 0; side < 2; ++side) {
+    float y = side == 0 ? hh : -hh, ny = side == 0 ? 1.f : -1.f;
+    uint32_t centre = uint32_t(m.vertices.size());
+    float cu = (uvCap[0] + uvCap[2]) / 2, cv = (uvCap[1] + uvCap[3]) / 2;
+    float ru = (uvCap[2] - uvCap[0]) / 2, rv = (uvCap[3] - uvCap[1]) / 2;
+    m.vertices.push_back(MakeVertex(0, y, 0, 0, ny, 0, cu, cv));
+    for (int i = 0; i <= seg; ++i) {
+      double a = 2 * kPi * i / seg;
+      float c = float(std::cos(a)), s = float(std::sin(a));
+      m.vertices.push_back(MakeVertex(r * c, y, r * s, 0, ny, 0, cu + ru * c, cv - rv * s));
+    }
+    for (int i = 0; i < seg; ++i) {
+      uint32_t a = centre + 1 + i, b = a + 1;
+      if (side == 0)
+        m.indices.insert(m.indices.end(), {centre, b, a});
+      else
+        m.indices.insert(m.indices.end(), {centre, a, b});
+    }
+  }
+  return m;
+}
+
+Mesh CapsuleMesh(float r, float cyl, int seg, int rings) {
+  Mesh m;
+  // Latitude rows from the top pole to the bottom pole; the two hemispheres are pushed apart
+  // by the cylinder's half height. Axis along Y.
+  int rows = 2 * rings + 1;
+  for (int row = 0; row <= rows; ++row) {
+    bool upper = row <= rings;
+    double lat = upper ? kPi / 2 - (kPi / 2) * row / rings : -(kPi / 2) * (row - rings - 1) / rings;
+    float offset = upper ? cyl / 2 : -cyl / 2;
+    float cy = float(std::sin(lat)), cr = float(std::cos(lat));
+    for (int i = 0; i <= seg; ++i) {
+      double a = 2 * kPi * i / seg;
+      float c = float(std::cos(a)), s = float(std::sin(a));
+      m.vertices.push_back(MakeVertex(r * cr * c, r * cy + offset, r * cr * s, cr * c, cy, cr * s,
+                                      float(i) / seg, float(row) / rows));
+    }
+  }
+  for (int row = 0; row < rows; ++row)
+    for (int i = 0; i < seg; ++i) {
+      uint32_t a = row * (seg + 1) + i, b = a + 1, c = a + seg + 1, d = c + 1;
+      m.indices.insert(m.indices.end(), {a, b, c, b, d, c});
+    }
+  return m;
+}
+
+}  // namespace assetgen
