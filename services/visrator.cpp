@@ -1,0 +1,53 @@
+#include "services/visrator.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/native.h"
+#include "engine/prefs.h"
+
+namespace Lumo {
+
+Visrator& Visrator::Instance() {
+  static Visrator instance;
+  return instance;
+}
+
+void Visrator::Reload() {
+  if (engine::Prefs::GetInt(firstLaunchKey) != 0) {
+    Visrator_IsOn = engine::Prefs::GetInt(visratorIsOnKey) == 1;
+  } else {
+    engine::Prefs::SetInt(firstLaunchKey, 1);
+    engine::Prefs::SetInt(visratorIsOnKey, 1);
+    Visrator_IsOn = true;
+  }
+}
+
+void Visrator::SetIsOn(bool on) {
+  Visrator_IsOn = on;
+  engine::Prefs::SetInt(visratorIsOnKey, on ? 1 : 0);
+}
+
+void Visrator::SetVibrator(float Intensity) {
+  if (!Visrator_IsOn) return;
+  // A NaN or huge intensity must not reach an out-of-range conversion.
+  double amount = double(Intensity) * 60.0;
+  if (!(amount == amount)) amount = 0;
+  amount = std::clamp(amount, -9.2e18, 9.2e18);
+  engine::Native::Call(engine::Native::kVibratorTool, "setVibrator",
+                       {engine::NativeActivity{}, static_cast<int64_t>(amount)});
+}
+
+void Visrator::SoundVibrator(Style /*style*/) {
+  if (!Visrator_IsOn) return;
+  engine::Native::Call(engine::Native::kVibratorTool, "setVibrator",
+                       {engine::NativeActivity{}, int32_t{10}});
+}
+
+void Visrator::PlatformVibrate() {
+  if (!Visrator_IsOn) return;
+  engine::Native::Call(engine::Native::kVibratorTool, "setVibrator",
+                       {engine::NativeActivity{}, int64_t{kPlatformVibrationMs}});
+}
+
+}  // namespace Lumo
