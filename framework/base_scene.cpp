@@ -41,7 +41,7 @@ void BaseScene::StartPass() {
                            batch.end());
       throw;
     }
-    if (!obj.IsDestroyed()) updateContainer_.Add(batch[i]);
+    if (!obj.IsDestroyed()) updateContainer_.Add(std::move(batch[i]));
   }
 }
 
