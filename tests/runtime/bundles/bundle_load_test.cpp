@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "engine/behaviour.h"
 #include "engine/bundle.h"
@@ -12,6 +10,7 @@
 #include "engine/paths.h"
 #include "runtime/bundles/bundle_pack.h"
 #include "tests/runtime/audio/sound_fixture.h"
+#include "tests/runtime/net/step_until.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
@@ -21,15 +20,9 @@ using engine::AssetBundlePtr;
 
 class BundleLoadTest : public tessaro::test::EngineTest {
  protected:
-  // Frames until `done` or 5 s of real time: the worker thread runs at its own pace.
   template <class F>
   bool StepUntil(F done) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      Step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
+    return tessaro::test::StepUntil([this] { Step(); }, done);
   }
   void SetUp() override {
     EngineTest::SetUp();

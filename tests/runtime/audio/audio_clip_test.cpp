@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "engine/audio.h"
+#include "tests/runtime/audio/sound_fixture.h"
+#include "tests/support/engine_fixture.h"
+
+namespace {
+
+using engine::AudioClip;
+using tessaro::test::EncodeMp3;
+using tessaro::test::EncodeWav;
+using tessaro::test::Tone;
+
+TEST(AudioClip, GeneratedMp3DecodesToItsLength) {
+  struct Case {
+    double seconds;
+    int rate, channels, kbps;
+  };
+  const Case cases[] = {{1.0, 44100, 2, 128}, {0.25, 22050, 1, 64}, {2.3, 32000, 2, 96}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.seconds) + " s at " + std::to_string(c.rate));
+    auto clip = AudioClip::Decode(
+        EncodeMp3(Tone(c.seconds, c.rate, c.channels), c.rate, c.channels, c.kbps), "tone.mp3");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->frequency(), c.rate);
+    EXPECT_EQ(clip->channels(), c.channels);
+    // The encoder's delay and padding are taken off, so the length is the tone's to a few ms.
+    EXPECT_NEAR(clip->length(), c.seconds, 0.005);
+    EXPECT_EQ(clip->name(), "tone.mp3");
+  }
+}
+
+TEST(AudioClip, WavKeepsItsSamples) {
+  auto samples = Tone(0.1, 8000, 2);
+  auto clip = AudioClip::Decode(EncodeWav(samples, 8000, 2), "beep.wav");
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->samples(), samples);
+  EXPECT_FLOAT_EQ(clip->length(), 0.1f);
+}
+
+TEST(AudioClip, BadBytesGiveNullAndAnError) {
+  std::string wav = EncodeWav(Tone(0.1, 8000, 1), 8000, 1);
+  const std::pair<const char*, std::string> cases[] = {
+      {"empty", ""},
+      {"text", "hello, this is not a sound"},
+      {"mp3 sync then junk", std::string("\xFF\xFB\x90\x00", 4) + std::string(64, '\0')},
+      {"wav header only", wav.substr(0, 20)},
+      {"ogg magic only", "OggS\0\0\0\0"},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    tessaro::test::LogCapture log;
+    EXPECT_FALSE(AudioClip::Decode(bytes, "bad.mp3"));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains("bad.mp3"));
+  }
+}
+
+}  // namespace
