@@ -53,6 +53,7 @@ void BaseScene::Update() {
 }
 
 void BaseScene::Destroy() {
+  if (destroyed_) return;  // a second LoadScene in the same frame must not tear down twice
   destroyed_ = true;
   StopAllRoutines();
   OnDestroy();

@@ -111,6 +111,7 @@ TEST_F(SceneSwitch, LoadSceneSwitchesAndTheOldSceneDiesWithItsRoutines) {
   EXPECT_GE(framesBefore, 3);
 
   sc.LoadScene<Norvane::GameScene>();
+  sc.LoadScene<Norvane::GameScene>();  // asked twice in one frame: torn down once
   EXPECT_TRUE(old->IsDestroyed());
   EXPECT_EQ(clears, std::vector<bool>{false});
   EXPECT_EQ(Norvane::ClownController::Instance(), nullptr);
