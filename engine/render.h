@@ -39,7 +39,8 @@ class MeshRenderer : public Behaviour {
 class Light : public Behaviour {
  public:
   enum Type { Directional = 0, Point = 1 };
-  int type = Directional;  // directional lights shine along the node's +Z
+  // Template key "lightType" ("type" names the component). Directional lights shine along +Z.
+  int type = Directional;
   Color color{1.0f, 0.93f, 0.82f, 1};
   float intensity = 1.1f;
   bool castShadows = true;

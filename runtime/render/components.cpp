@@ -44,7 +44,8 @@ void MeshRenderer::OnEnable() { rt::EnabledMeshes().Add(this); }
 void MeshRenderer::OnDisable() { rt::EnabledMeshes().Remove(this); }
 
 void Light::Reflect(Fields& f) {
-  f("type", type);
+  // "type" in a template names the component itself, so the light's kind has its own key.
+  f("lightType", type);
   f("color", color);
   f("intensity", intensity);
   f("castShadows", castShadows);

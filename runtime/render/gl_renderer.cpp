@@ -11,7 +11,6 @@
 namespace rt {
 
 namespace {
-constexpr int kShadowSize = 2048;
 constexpr int64_t kTextureIdleFrames = 600;
 // Not in the GLES 3.0 header; desktop GL has it.
 constexpr GLenum kGlFramebufferSrgb = 0x8DB9;

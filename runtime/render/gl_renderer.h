@@ -51,6 +51,7 @@ class GlRenderer {
   std::string description() const;
 
  private:
+  static constexpr int kShadowSize = 1024;  // shadow map texels a side
   struct Program {
     GLuint id = 0;
     std::map<std::string, GLint, std::less<>> uniforms;
@@ -72,6 +73,7 @@ class GlRenderer {
     engine::Color color;
     GLuint texture;
     bool castShadows, receiveShadows;
+    bool visible;                       // inside the camera's view
     engine::Vec3 boundsMin, boundsMax;  // world
     const engine::Node* node;
   };
@@ -84,7 +86,7 @@ class GlRenderer {
   const GpuMesh* Upload(const MeshPtr& mesh);
   GLuint TextureFor(const engine::Texture* texture, bool srgb);
   GLuint TextureByPath(const std::string& path);
-  void Collect(std::vector<Draw>& out);
+  void Collect(const engine::Mat4& viewProj, std::vector<Draw>& out);
   engine::Mat4 ShadowPass(const std::vector<Draw>& draws, engine::Vec3 lightDir);
   void MainPass(const std::vector<Draw>& draws, const engine::Camera& cam,
                 const engine::Mat4& lightVp, bool shadows);

@@ -17,7 +17,6 @@ using engine::Mat4;
 using engine::Vec3;
 
 namespace {
-constexpr int kShadowSize = 2048;
 // Without a Light: from above, slightly from the front right.
 constexpr Vec3 kDefaultLightDir{0.35f, -1, 0.45f};
 
@@ -43,6 +42,24 @@ void WorldBounds(const Mat4& m, Vec3 lo, Vec3 hi, Vec3& outLo, Vec3& outHi) {
   }
 }
 
+// False when the box lies wholly outside one plane of the clip volume.
+bool InFrustum(const Mat4& viewProj, Vec3 lo, Vec3 hi) {
+  int outside[6] = {};
+  for (int i = 0; i < 8; ++i) {
+    engine::Vec4 c =
+        viewProj * engine::Vec4{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1};
+    outside[0] += c.x < -c.w;
+    outside[1] += c.x > c.w;
+    outside[2] += c.y < -c.w;
+    outside[3] += c.y > c.w;
+    outside[4] += c.z < -c.w;
+    outside[5] += c.z > c.w;
+  }
+  for (int n : outside)
+    if (n == 8) return false;
+  return true;
+}
+
 // The 3x3 normal matrix (inverse transpose of the upper-left of `m`), column-major.
 void NormalMatrix(const Mat4& m, float out[9]) {
   Mat4 n = m.Inverse().Transposed();
@@ -51,7 +68,7 @@ void NormalMatrix(const Mat4& m, float out[9]) {
 }
 }  // namespace
 
-void GlRenderer::Collect(std::vector<Draw>& out) {
+void GlRenderer::Collect(const Mat4& viewProj, std::vector<Draw>& out) {
   for (engine::MeshRenderer* mr : EnabledMeshes().items()) {
     const engine::Node* node = mr->node();
     if (!node || !mr->isActiveAndEnabled()) continue;
@@ -68,6 +85,7 @@ void GlRenderer::Collect(std::vector<Draw>& out) {
     d.receiveShadows = mr->receiveShadows;
     d.node = node;
     WorldBounds(d.model, mesh->boundsMin, mesh->boundsMax, d.boundsMin, d.boundsMax);
+    d.visible = InFrustum(viewProj, d.boundsMin, d.boundsMax);
     out.push_back(d);
   }
 }
@@ -80,11 +98,17 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
   if (!camera) camera = engine::Camera::main();
 
   std::vector<Draw> draws;
-  if (camera) Collect(draws);
+  Mat4 viewProj;
+  if (camera) {
+    viewProj = camera->projectionMatrix(static_cast<float>(width) / height) * camera->viewMatrix();
+    Collect(viewProj, draws);
+  }
 
   const engine::Light* key = KeyLight();
   Vec3 lightDir = key ? key->node()->forward().Normalized() : kDefaultLightDir.Normalized();
-  bool shadows = !draws.empty() && (!key || key->castShadows);
+  bool anyCaster = std::any_of(draws.begin(), draws.end(),
+                               [](const Draw& d) { return d.castShadows && d.visible; });
+  bool shadows = anyCaster && (!key || key->castShadows);
   Mat4 lightVp;
   if (shadows) lightVp = ShadowPass(draws, lightDir);
 
@@ -113,9 +137,11 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
 }
 
 Mat4 GlRenderer::ShadowPass(const std::vector<Draw>& draws, Vec3 lightDir) {
-  // Fit an orthographic light frustum around everything drawn.
+  // Fit an orthographic light frustum around the shadow casters; receivers further along the
+  // light are covered by a deep far plane.
   Vec3 lo{FLT_MAX, FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
   for (const Draw& d : draws) {
+    if (!d.castShadows || !d.visible) continue;
     lo = {std::min(lo.x, d.boundsMin.x), std::min(lo.y, d.boundsMin.y),
           std::min(lo.z, d.boundsMin.z)};
     hi = {std::max(hi.x, d.boundsMax.x), std::max(hi.y, d.boundsMax.y),
@@ -130,7 +156,7 @@ Mat4 GlRenderer::ShadowPass(const std::vector<Draw>& draws, Vec3 lightDir) {
     vlo = {std::min(vlo.x, p.x), std::min(vlo.y, p.y), std::min(vlo.z, p.z)};
     vhi = {std::max(vhi.x, p.x), std::max(vhi.y, p.y), std::max(vhi.z, p.z)};
   }
-  Mat4 proj = Mat4::Ortho(vlo.x, vhi.x, vlo.y, vhi.y, -vhi.z - 0.1f, -vlo.z + 0.1f);
+  Mat4 proj = Mat4::Ortho(vlo.x, vhi.x, vlo.y, vhi.y, -vhi.z - 0.1f, -vlo.z + radius * 4 + 10);
   Mat4 vp = proj * view;
 
   gl_.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
@@ -198,6 +224,7 @@ void GlRenderer::MainPass(const std::vector<Draw>& draws, const engine::Camera& 
   gl_.BindTexture(GL_TEXTURE_2D, shadowTex_);
   gl_.ActiveTexture(GL_TEXTURE0);
   for (const Draw& d : draws) {
+    if (!d.visible) continue;
     float normal[9];
     NormalMatrix(d.model, normal);
     gl_.UniformMatrix4fv(lit_["uModel"], 1, GL_FALSE, d.model.m);

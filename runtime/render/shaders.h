@@ -55,18 +55,18 @@ uniform vec3 uRimColor;    // colour times intensity
 uniform vec3 uCamPos;
 uniform float uShadowOn;
 uniform vec2 uShadowTexel;
-const vec2 kTaps[12] = vec2[12](
-  vec2(-0.326, -0.406), vec2(-0.840, -0.074), vec2(-0.696, 0.457), vec2(-0.203, 0.621),
-  vec2(0.962, -0.195), vec2(0.473, -0.480), vec2(0.519, 0.767), vec2(0.185, -0.893),
-  vec2(0.507, 0.064), vec2(0.896, 0.412), vec2(-0.322, -0.933), vec2(-0.792, -0.598));
 float Shadow(vec3 n, vec3 l) {
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
   if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
   float bias = 0.0008 + 0.0025 * (1.0 - clamp(dot(n, l), 0.0, 1.0));
+  // 4 x 4 bilinear comparisons 2 texels apart: a smooth penumbra about eight texels wide.
   float lit = 0.0;
-  for (int i = 0; i < 12; ++i)
-    lit += texture(uShadow, vec3(p.xy + kTaps[i] * uShadowTexel * 4.0, p.z - bias));
-  return lit / 12.0;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) {
+      vec2 o = (vec2(float(x), float(y)) - 1.5) * 2.0 * uShadowTexel;
+      lit += texture(uShadow, vec3(p.xy + o, p.z - bias));
+    }
+  return lit / 16.0;
 }
 void main() {
   vec4 albedo = texture(uTex, vUv) * uColor;

@@ -1,0 +1,293 @@
+#include "runtime/window/window_front.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/time.h"
+#include "runtime/core/front_state.h"
+#include "runtime/front/driver.h"
+#include "runtime/render/gl_renderer.h"
+#include "runtime/render/render_host.h"
+#include "runtime/window/splash.h"
+
+namespace rt {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Lines from standard input, read on their own thread so the window stays responsive.
+class LineReader {
+ public:
+  LineReader() : thread_([this] { Run(); }) { thread_.detach(); }
+  // The next line if one is waiting; `eof` turns true once input has ended and all were taken.
+  std::optional<std::string> Next(bool& eof) {
+    std::lock_guard lock(mutex_);
+    if (!lines_.empty()) {
+      std::string l = std::move(lines_.front());
+      lines_.pop_front();
+      return l;
+    }
+    eof = ended_;
+    return std::nullopt;
+  }
+
+ private:
+  void Run() {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      std::lock_guard lock(mutex_);
+      lines_.push_back(line);
+    }
+    std::lock_guard lock(mutex_);
+    ended_ = true;
+  }
+  std::mutex mutex_;
+  std::deque<std::string> lines_;
+  bool ended_ = false;
+  std::thread thread_;
+};
+
+std::optional<engine::Key> MapKey(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+      return engine::Key::Escape;
+    case SDLK_SPACE:
+      return engine::Key::Space;
+    case SDLK_RETURN:
+      return engine::Key::Return;
+    case SDLK_BACKSPACE:
+      return engine::Key::Backspace;
+    case SDLK_LEFT:
+      return engine::Key::Left;
+    case SDLK_RIGHT:
+      return engine::Key::Right;
+    case SDLK_UP:
+      return engine::Key::Up;
+    case SDLK_DOWN:
+      return engine::Key::Down;
+    default:
+      return std::nullopt;
+  }
+}
+
+class Window {
+ public:
+  Window(Engine& engine, const WindowOptions& o) : engine_(engine), opts_(o) {}
+  ~Window() {
+    SetWindowRenderer(nullptr);
+    renderer_.reset();
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  bool Open(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error = std::string("cannot start SDL video: ") + SDL_GetError();
+      return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        opts_.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, opts_.gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer draws into its own targets
+    window_ = SDL_CreateWindow("Tessaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               opts_.width, opts_.height,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+      error = std::string("cannot open the window: ") + SDL_GetError();
+      return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+      error =
+          std::string(opts_.gles ? "no OpenGL ES 3.0 context: " : "no OpenGL 3.3 core context: ") +
+          SDL_GetError();
+      return false;
+    }
+    SDL_GL_MakeCurrent(window_, context_);
+    SDL_GL_SetSwapInterval(1);
+    renderer_ = GlRenderer::Create(&SDL_GL_GetProcAddress, opts_.gles, error);
+    if (!renderer_) return false;
+    engine::Log::Info("[window] " + renderer_->description());
+    SetWindowRenderer(renderer_.get());
+    engine_.SetScreenSize(opts_.width, opts_.height);
+    return true;
+  }
+
+  // Window events into engine input; false once the window was closed.
+  bool Pump() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT:
+          return false;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+              e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+            engine_.SetPaused(true);
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+              e.window.event == SDL_WINDOWEVENT_RESTORED)
+            engine_.SetPaused(false);
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+          int button = e.button.button == SDL_BUTTON_LEFT    ? 0
+                       : e.button.button == SDL_BUTTON_RIGHT ? 1
+                                                             : 2;
+          InputEvent ev{e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::PointerDown
+                                                      : InputEvent::Kind::PointerUp};
+          ev.position = ToGame(e.button.x, e.button.y);
+          ev.button = button;
+          engine_.QueueInput(ev);
+          break;
+        }
+        case SDL_MOUSEMOTION: {
+          InputEvent ev{InputEvent::Kind::PointerMove};
+          ev.position = ToGame(e.motion.x, e.motion.y);
+          engine_.QueueInput(ev);
+          break;
+        }
+        case SDL_MOUSEWHEEL: {
+          InputEvent ev{InputEvent::Kind::Scroll};
+          ev.scroll = static_cast<float>(e.wheel.y);
+          engine_.QueueInput(ev);
+          break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+          if (e.key.repeat) break;
+          if (auto k = MapKey(e.key.keysym.sym)) {
+            InputEvent ev{e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown
+                                                : InputEvent::Kind::KeyUp};
+            ev.key = *k;
+            engine_.QueueInput(ev);
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    return true;
+  }
+
+  void Draw() {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    if (SplashVisible()) {
+      if (splash_.width == 0) splash_ = MakeSplash(opts_.width, opts_.height);
+      renderer_->DrawFullscreenImage(splash_, 1, dw, dh);
+    } else {
+      renderer_->RenderFrame(opts_.width, opts_.height);
+      ShakeOffset shake = CurrentShake();
+      float k = Scale(dw, dh);
+      renderer_->Present(dw, dh, static_cast<int>(shake.x * k), static_cast<int>(shake.y * k));
+    }
+    SDL_GL_SwapWindow(window_);
+  }
+
+ private:
+  // Drawable pixels per game pixel.
+  float Scale(int dw, int dh) const {
+    return std::min(static_cast<float>(dw) / opts_.width, static_cast<float>(dh) / opts_.height);
+  }
+  // Window coordinates -> game screen pixels, undoing the letterbox.
+  engine::Vec2 ToGame(int x, int y) const {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    float px = ww > 0 ? static_cast<float>(x) * dw / ww : 0,
+          py = wh > 0 ? static_cast<float>(y) * dh / wh : 0;
+    float k = Scale(dw, dh);
+    float ox = (dw - opts_.width * k) / 2, oy = (dh - opts_.height * k) / 2;
+    return {(px - ox) / k, (py - oy) / k};
+  }
+
+  Engine& engine_;
+  WindowOptions opts_;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  std::unique_ptr<GlRenderer> renderer_;
+  engine::Image splash_;
+};
+
+void CapFrameRate(Clock::time_point frameStart) {
+  int fps = engine::Time::targetFrameRate();
+  if (fps <= 0) return;
+  auto next = frameStart +
+              std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+  std::this_thread::sleep_until(next);
+}
+
+}  // namespace
+
+int RunWindowFront(Engine& engine, const WindowOptions& options) {
+  Window window(engine, options);
+  std::string error;
+  if (!window.Open(error)) {
+    std::fprintf(stderr, "tessaro: %s\n", error.c_str());
+    return 1;
+  }
+  std::unique_ptr<Driver> driver;
+  std::unique_ptr<LineReader> reader;
+  bool open = true;
+  if (options.drive) {
+    driver = std::make_unique<Driver>(engine);
+    // Stepped frames pump window events too, so input and closing still work during long steps;
+    // only the last frame of a step is drawn, which keeps long steps fast.
+    driver->SetStepper([&](int frames, float dt) {
+      for (int i = 0; i < frames && open && !engine.quitRequested(); ++i) {
+        open = window.Pump();
+        engine.Frame(dt);
+      }
+      if (open) window.Draw();
+    });
+    reader = std::make_unique<LineReader>();
+  }
+
+  auto last = Clock::now();
+  while (open && !engine.quitRequested()) {
+    auto start = Clock::now();
+    open = window.Pump();
+    if (!open) break;
+    if (driver) {
+      bool eof = false;
+      while (auto line = reader->Next(eof)) {
+        if (line->find_first_not_of(" \t\r") == std::string::npos) continue;
+        std::cout << driver->Execute(*line) << '\n' << std::flush;
+        if (driver->quitRequested() || engine.quitRequested() || !open) break;
+      }
+      if (eof || driver->quitRequested()) break;
+      window.Draw();
+      // Idle between commands: a calm 30 frames a second is plenty for watching.
+      std::this_thread::sleep_until(start + std::chrono::milliseconds(33));
+      continue;
+    }
+    float dt = std::chrono::duration<float>(start - last).count();
+    last = start;
+    engine.Frame(std::clamp(dt, 0.0f, 0.25f));
+    window.Draw();
+    CapFrameRate(start);
+  }
+  engine.RunQuitHooks();
+  return driver && driver->quitRequested() ? 0 : engine.quitCode();
+}
+
+}  // namespace rt

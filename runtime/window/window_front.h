@@ -1,0 +1,26 @@
+// runtime/window/window_front.h: the desktop window front (SDL2 + OpenGL).
+//
+// - The game renders at width x height (portrait 540 x 1170 by default); the window can be
+//   resized and shows the frame letterboxed with its aspect kept.
+// - Left mouse button is the touch, middle and right buttons 2 and 1, Escape is Back. Closing
+//   the window runs the quit hooks; focus loss and minimising run the pause hooks.
+// - Vsync on; the game's target frame rate caps the loop.
+// - With `drive`, driver lines are read from standard input on a reader thread and executed
+//   between frames; frames then advance only through "step" (as headless, so runs repeat), while
+//   the window keeps showing the current state. End of input runs the quit hooks and exits 0.
+#pragma once
+
+#include "runtime/core/engine.h"
+
+namespace rt {
+
+struct WindowOptions {
+  int width = 540, height = 1170;
+  bool gles = false;
+  bool drive = false;
+};
+
+// Runs until the game quits or the window closes; the exit code.
+int RunWindowFront(Engine& engine, const WindowOptions& options);
+
+}  // namespace rt
