@@ -1,0 +1,32 @@
+#include "board/board_hooks.h"
+
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+
+namespace {
+BoardHooks Defaults() {
+  BoardHooks h;
+  h.playSound = [](const std::string& sound) { engine::Log::Info("[board] sound " + sound); };
+  h.showRevive = [] { engine::Log::Info("[board] revive panel is not installed"); };
+  h.showWin = [] { engine::Log::Info("[board] result panel is not installed"); };
+  h.frameworkPanelOpen = [] { return false; };
+  // Without the panel manager, the children of the game canvas's panel levels are the panels.
+  h.openPanels = [] {
+    std::vector<std::string> names;
+    for (const char* level : {"Canvas/Normal", "Canvas/Window", "Canvas/Tips"})
+      if (engine::Node* n = engine::FindNode(level))
+        for (engine::Node* c : n->children())
+          if (c->activeSelf() && !c->IsDestroying()) names.push_back(c->name());
+    return names;
+  };
+  return h;
+}
+}  // namespace
+
+BoardHooks& BoardHooks::Get() {
+  static BoardHooks hooks = Defaults();
+  return hooks;
+}
+
+void BoardHooks::Reset() { Get() = Defaults(); }

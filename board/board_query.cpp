@@ -1,0 +1,50 @@
+// The driver's "board" query: what a bot or a test needs to play the board as a player would.
+#include "board/board_hooks.h"
+#include "board/game_ctrl.h"
+#include "engine/camera.h"
+#include "engine/driver.h"
+#include "engine/physics.h"
+
+namespace {
+
+engine::Json BoardQuery(const engine::Json&) {
+  GameCtrl* ctrl = GameCtrl::Existing();
+  if (!ctrl) throw engine::DriverError("no board");
+  engine::Camera* cam = engine::Camera::main();
+  engine::Json platform = engine::Json::array();
+  for (const GameCtrl::NodeRef& r : ctrl->PingTaiProp) {
+    engine::Node* obj = r.get();
+    if (!obj) continue;
+    engine::Vec3 pos = obj->position();
+    engine::Json entry = {{"name", obj->name()}};
+    bool top = false;
+    if (cam) {
+      engine::Vec3 s = cam->WorldToScreenPoint(pos);
+      entry["screen"] = engine::Json::array({s.x, s.y});
+      // Reachable when the first thing a tap there meets is the object itself.
+      if (s.z > 0) {
+        auto hit = engine::Physics::Raycast(cam->ScreenPointToRay({s.x, s.y}), 100);
+        top = hit && hit->node == obj;
+      }
+    }
+    entry["pos"] = engine::Json::array({pos.x, pos.y, pos.z});
+    entry["top"] = top;
+    platform.push_back(std::move(entry));
+  }
+  engine::Json tray = engine::Json::array();
+  for (const GameCtrl::NodeRef& r : ctrl->ChooseProp)
+    if (r) tray.push_back(r->name());
+  engine::Json out = engine::Json::object();
+  out["level"] = ctrl->gameData ? ctrl->gameData->currentLV : 0;
+  out["platform"] = std::move(platform);
+  out["tray"] = std::move(tray);
+  out["touch"] = ctrl->isCanTouch;
+  auto& panels = BoardHooks::Get().openPanels;
+  out["panels"] = panels ? engine::Json(panels()) : engine::Json::array();
+  return out;
+}
+
+// The driver keeps its commands in a function-local table, so registering here is safe.
+[[maybe_unused]] const bool kRegistered = (engine::Driver::Register("board", BoardQuery), true);
+
+}  // namespace

@@ -1,0 +1,255 @@
+#include "board/game_ctrl.h"
+
+#include <algorithm>
+
+#include "board/board_hooks.h"
+#include "board/catalogue.h"
+#include "board/high_light_obj.h"
+#include "board/pemi_data_manager.h"
+#include "engine/fields.h"
+#include "engine/input.h"
+#include "engine/layers.h"
+#include "engine/log.h"
+#include "engine/pool.h"
+#include "engine/random.h"
+#include "engine/registry.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "rewards/hd_data_manager.h"
+#ifdef TESSARO_BOARD_UI_PRESS
+#include "engine/canvas.h"
+#endif
+
+ENGINE_REGISTER_BEHAVIOUR(GameCtrl, "GameCtrl");
+
+using engine::Node;
+using engine::Quat;
+using engine::Vec3;
+
+namespace {
+constexpr float kPickDistance = 100;
+constexpr float kTraySpin = 60;  // degrees per second about the world up axis
+constexpr int kMaskEvery = 30;   // frames between mask refreshes
+constexpr int kDayCheckEvery = 600;
+const char* kEffect = "Effect/hecheng";
+
+int TargetLayer() {
+  static const int layer = engine::Layers::NameToLayer("TargetObj");
+  return layer;
+}
+bool Usable(const GameCtrl::NodeRef& r) { return r && !r->IsDestroying(); }
+}  // namespace
+
+bool Holds(const std::vector<engine::Ref<Node>>& list, const Node* obj) {
+  return std::any_of(list.begin(), list.end(), [obj](const auto& r) { return r.get() == obj; });
+}
+
+GameCtrl::GameCtrl() : TargetList(catalogue::Names()) {}
+
+void GameCtrl::Reflect(engine::Fields& f) {
+  f("tuopan", tuopan);
+  f("maskCube", maskCube);
+  f("uiCamera", uiCamera);
+}
+
+void GameCtrl::Init() {
+  gameData = &Pemi_DataManager::Instance()->data;
+  LoadLv();
+}
+
+void GameCtrl::LoadLv() {
+  SettleUndoFlights();
+  AllPropNames.clear();
+  for (auto* list : {&PingTaiProp, &ChooseProp})
+    for (NodeRef& r : *list)
+      if (r) {
+        engine::tween::KillAll(r.get());
+        engine::Destroy(r.get());
+      }
+  AllPropNames.assign(TargetList.begin(), TargetList.end());
+  AllPropNames[0].clear();  // the placeholder is never drawn
+  PingTaiProp.clear();
+  ChooseProp.clear();
+  arrived_.clear();
+  idList.clear();
+  ++board_;
+  resultShown_ = false;
+
+  const int level = gameData ? gameData->currentLV : 0;
+  const int kinds = catalogue::KindsForLevel(level);
+  for (int placed = 0; placed < kinds;) {
+    int i = level == 0 ? 2 : engine::Random::Range(1, catalogue::kLastIndex);
+    if (AllPropNames[i].empty()) continue;
+    for (int k = 0; k < 3; ++k) {
+      Vec3 pos{-2.0f + 2.0f * k, 0.4f, -1};
+      Quat rot = Quat::Identity();
+      if (level > 0) {
+        float ex = float(engine::Random::Range(0, 360));
+        float ey = float(engine::Random::Range(0, 360));
+        float ez = float(engine::Random::Range(0, 360));
+        rot = Quat::Euler(ex, ey, ez);
+        float x = engine::Random::Range(-3.5f, 3.5f);
+        float y = engine::Random::Range(1.0f, 10.0f);
+        float z = engine::Random::Range(-1.5f, 6.0f);
+        pos = {x, y, z};
+      }
+      Node* obj = LoadTaget(i, pos, rot);
+      if (!obj) continue;
+      if (!obj->GetBehaviour<engine::Rigidbody>()) obj->AddBehaviour<engine::Rigidbody>();
+      obj->SetLayer(TargetLayer());
+      obj->SetLocalScale(obj->localScale() * kBoardScale);
+      PingTaiProp.emplace_back(obj);
+    }
+    AllPropNames[i].clear();
+    ++placed;
+  }
+}
+
+Node* GameCtrl::LoadTaget(int index, Vec3 pos, Quat qua) {
+  std::string path = catalogue::TemplatePath(index);
+  if (path.empty()) return nullptr;
+  Node* obj = engine::Instantiate(engine::Resources::Load(path), pos, qua, node());
+  if (obj) obj->SetName(TargetList[index]);
+  return obj;
+}
+
+void GameCtrl::ObjCtrl(Node* obj, bool isStop) {
+  if (!obj) return;
+  if (auto* body = obj->GetBehaviour<engine::Rigidbody>()) {
+    if (isStop) {
+      body->SetVelocity({});
+      body->SetAngularVelocity({});
+    }
+    body->SetIsKinematic(isStop);
+  }
+  for (engine::Collider* c : obj->GetBehaviours<engine::Collider>()) c->SetEnabled(!isStop);
+}
+
+Vec3 GameCtrl::TrayPlace(int i) const {
+  if (tuopan)
+    if (Node* place = tuopan->GetChild(i)) return place->position();
+  return node()->position();
+}
+
+void GameCtrl::Update() {
+  const int64_t frame = engine::Time::frameCount();
+  if (frame % kMaskEvery == 0) RefreshMask();
+  if (frame % kDayCheckEvery == 0 && HD_DataManager::HasInstance())
+    HD_DataManager::Instance()->CheckNewDay();
+  SpinTray();
+  if (!engine::Input::GetMouseButtonDown(0) || !isCanTouch) return;
+#ifdef TESSARO_BOARD_UI_PRESS
+  // A press that a HUD button took never reaches the objects behind it.
+  if (engine::EventSystem::PressConsumedThisFrame()) return;
+#endif
+  Pick();
+}
+
+void GameCtrl::RefreshMask() {
+  if (!maskCube) return;
+  Node* normal = engine::FindNode("Canvas/Normal");
+  bool panelOpen = normal && normal->childCount() >= 2;
+  auto& frameworkOpen = BoardHooks::Get().frameworkPanelOpen;
+  if (!panelOpen && frameworkOpen) panelOpen = frameworkOpen();
+  maskCube->SetEnabled(panelOpen);
+}
+
+void GameCtrl::SpinTray() {
+  const Quat turn = Quat::AngleAxis(kTraySpin * engine::Time::deltaTime(), Vec3::Up());
+  for (NodeRef& r : ChooseProp)
+    if (Node* obj = r.get()) obj->SetRotation(turn * obj->rotation());
+}
+
+void GameCtrl::Pick() {
+  engine::Camera* cam = engine::Camera::main();
+  if (!cam) return;
+  auto hit = engine::Physics::Raycast(cam->ScreenPointToRay(engine::Input::mousePosition()),
+                                      kPickDistance);
+  if (!hit || !hit->node || hit->node->layer() != TargetLayer()) return;
+  Node* obj = hit->node;
+  dragNode = obj;
+  if (ChooseProp.size() >= kTrayPlaces) return;
+  // Only objects lying on the platform can be taken (not a decoration on the same layer).
+  if (!Holds(PingTaiProp, obj)) return;
+  ObjCtrl(obj, true);
+  BoardHooks::Get().playSound("touchButton.mp3");
+  ChooseProp.emplace_back(obj);
+  Remove(PingTaiProp, obj);
+  isCanTouch = false;
+
+  NodeRef ref = obj;
+  engine::Ref<GameCtrl> self = this;
+  engine::tween::Move(obj, TrayPlace(int(ChooseProp.size()) - 1), kFlyTime).OnComplete([self, ref] {
+    if (!self || !Usable(ref) || !Holds(self->ChooseProp, ref.get())) return;
+    self->arrived_.push_back(ref);
+    self->JianShaoChooseProp(ref.get());
+    ref->SetLocalScale(ref->localScale() / kTrayShrink);
+  });
+  Invoke([this] { Delay(); }, kTouchLock);
+  obj->SetRotation(Quat::Identity());
+  if (Node* visual = obj->GetChild(0))
+    if (auto* light = visual->GetBehaviour<HighLightObj>()) light->StopHighLight();
+}
+
+void GameCtrl::JianShaoChooseProp(Node* obj) {
+  if (!obj) return;
+  idList.clear();
+  for (NodeRef& r : ChooseProp)
+    if (r && r->name() == obj->name()) idList.push_back(r);
+  if (idList.size() == 3) {
+    BoardHooks::Get().playSound("heCheng.mp3");
+    std::vector<NodeRef> three = idList;
+    for (NodeRef& r : three) {
+      Remove(ChooseProp, r.get());
+      Remove(arrived_, r.get());
+    }
+    Vec3 meet = three[1]->position();
+    engine::tween::Move(three[0].get(), meet, kFlyTime);
+    engine::Ref<GameCtrl> self = this;
+    int board = board_;
+    engine::tween::Move(three[2].get(), meet, kFlyTime).OnComplete([self, three, board] {
+      if (self) self->FinishMerge(three, board);
+    });
+  }
+  if (ChooseProp.size() == kTrayPlaces) {
+    engine::Log::Info("游戏失败----------------");
+    BoardHooks::Get().showRevive();
+  }
+}
+
+void GameCtrl::FinishMerge(std::vector<NodeRef> three, int board) {
+  Node* middle = three[1].get();
+  if (middle) engine::Pools::Get("CreateObj").Spawn(kEffect, middle->position(), Quat::Identity());
+  for (int i = 2; i >= 0; --i)
+    if (three[i]) engine::Destroy(three[i].get());
+  engine::Log::Info("成功消除-----------");
+  // A merge from a board that LoadLv has replaced only cleans up after itself.
+  if (board != board_) return;
+  if (PingTaiProp.empty() && ChooseProp.empty() && undoFlights_.empty()) {
+    ShowWin();
+    return;
+  }
+  CloseUpTray();
+}
+
+void GameCtrl::CloseUpTray() {
+  for (size_t i = 0; i < ChooseProp.size(); ++i)
+    if (Node* obj = ChooseProp[i].get()) engine::tween::Move(obj, TrayPlace(int(i)), kCloseUpTime);
+}
+
+void GameCtrl::ShowWin() {
+  if (resultShown_) return;
+  resultShown_ = true;
+  engine::Log::Info("过关啦-------------");
+  BoardHooks::Get().showWin();
+}
+
+void GameCtrl::Remove(std::vector<NodeRef>& list, const Node* obj) {
+  std::erase_if(list, [obj](const NodeRef& r) { return r.get() == obj; });
+}
+
+void GameCtrl::DestroyWithEffect(Node* obj) {
+  engine::Pools::Get("CreateObj").Spawn(kEffect, obj->position(), Quat::Identity());
+  engine::tween::KillAll(obj);
+  engine::Destroy(obj);
+}

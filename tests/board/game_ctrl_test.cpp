@@ -1,0 +1,240 @@
+#include "board/game_ctrl.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "board/catalogue.h"
+#include "board/pemi_data_manager.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/tween.h"
+#include "tests/board/board_scene.h"
+
+using engine::Node;
+using engine::Vec3;
+
+namespace board_test {
+namespace {
+
+class GameCtrlTest : public BoardSceneTest {};
+
+TEST_F(GameCtrlTest, LevelsLayOutTheirKindsThreeTimesEach) {
+  StartAtLevel(0);
+  struct Row {
+    int level;
+    int kinds;
+  };
+  const Row rows[] = {{0, 1}, {1, 3}, {4, 5}, {10, 8}, {11, 12}, {17, 14}, {18, 15}, {40, 15}};
+  std::set<std::string> everDrawn;
+  for (const Row& row : rows) {
+    ctrl().gameData->currentLV = row.level;
+    for (int round = 0; round < 8; ++round) {
+      ctrl().LoadLv();
+      std::map<std::string, int> counts;
+      for (auto& r : ctrl().PingTaiProp) ++counts[r->name()];
+      EXPECT_EQ(int(counts.size()), row.kinds) << "level " << row.level;
+      for (auto& [kind, n] : counts) {
+        EXPECT_EQ(n, 3) << kind << " on level " << row.level;
+        everDrawn.insert(kind);
+      }
+      Step();
+    }
+  }
+  EXPECT_FALSE(everDrawn.count("null"));
+  EXPECT_FALSE(everDrawn.count(catalogue::Names()[catalogue::kLastIndex]));
+  EXPECT_GT(everDrawn.size(), 40u) << "draws should range over the catalogue";
+}
+
+TEST_F(GameCtrlTest, FirstLevelIsThreeUprightCowsThatFallOntoThePlatform) {
+  StartAtLevel(0);
+  auto& list = ctrl().PingTaiProp;
+  ASSERT_EQ(list.size(), 3u);
+  const float xs[] = {-2, 0, 2};
+  for (int i = 0; i < 3; ++i) {
+    Node* cow = list[i].get();
+    EXPECT_EQ(cow->name(), "cow");
+    EXPECT_EQ(cow->parent(), ctrl().node());
+    EXPECT_NEAR(cow->position().x, xs[i], 1e-4);
+    EXPECT_NEAR(cow->position().z, -1, 1e-4);
+    EXPECT_LT(engine::Angle(cow->rotation(), engine::Quat::Identity()), 0.5f);
+    EXPECT_NEAR(cow->localScale().x, GameCtrl::kBoardScale, 1e-4);
+    EXPECT_EQ(cow->layer(), engine::Layers::NameToLayer("TargetObj"));
+    EXPECT_NE(cow->GetBehaviour<engine::Rigidbody>(), nullptr);
+  }
+  Run(1.5f);
+  // Box of 0.3 scaled by 1.7 rests with its centre at half its height.
+  EXPECT_NEAR(list[1]->position().y, 0.15f * GameCtrl::kBoardScale, 0.03f);
+}
+
+TEST_F(GameCtrlTest, TapTakesTheObjectUnderThePointerAndLocksTouchBriefly) {
+  StartAtLevel(4);
+  LayOutAndSettle();
+  Node* first = ctrl().PingTaiProp[4].get();
+  Node* second = ctrl().PingTaiProp[9].get();
+  TapObject(first);
+  ASSERT_EQ(ctrl().ChooseProp.size(), 1u);
+  EXPECT_EQ(ctrl().ChooseProp[0].get(), first);
+  EXPECT_FALSE(Holds(ctrl().PingTaiProp, first));
+  EXPECT_FALSE(ctrl().isCanTouch);
+  EXPECT_EQ(sounds_, std::vector<std::string>{"touchButton.mp3"});
+  EXPECT_TRUE(first->GetBehaviour<engine::Rigidbody>()->isKinematic());
+  // A tap 0.1 s after the first is ignored.
+  Run(0.05f);
+  TapObject(second);
+  EXPECT_EQ(ctrl().ChooseProp.size(), 1u);
+  Run(0.05f);  // 0.15 s after the accepted tap: still locked
+  EXPECT_FALSE(ctrl().isCanTouch);
+  Run(0.1f);  // past 0.22 s
+  EXPECT_TRUE(ctrl().isCanTouch);
+  EXPECT_LT(engine::Distance(first->position(), ctrl().TrayPlace(0)), 1e-3f);
+  EXPECT_NEAR(first->localScale().x, GameCtrl::kBoardScale / GameCtrl::kTrayShrink, 1e-4);
+  TapObject(second);
+  ASSERT_EQ(ctrl().ChooseProp.size(), 2u);
+  EXPECT_EQ(ctrl().ChooseProp[1].get(), second);
+  // A tap on the empty platform takes nothing.
+  Run(0.3f);
+  Tap({5, 5});
+  EXPECT_EQ(ctrl().ChooseProp.size(), 2u);
+}
+
+TEST_F(GameCtrlTest, TripleMergesOntoTheMiddleOneAndTheTrayClosesUp) {
+  StartAtLevel(4);
+  LayOutAndSettle();
+  auto kinds = PlatformKinds();
+  const std::string a = kinds[0], b = kinds[1];
+  TapObject(OnPlatform(b));
+  Run(0.3f);
+  TapObject(OnPlatform(a));
+  Run(0.3f);
+  TapObject(OnPlatform(a));
+  Run(0.3f);
+  EXPECT_EQ(TrayNames(), (std::vector<std::string>{b, a, a}));
+  engine::Ref<Node> firstA = ctrl().ChooseProp[1], secondA = ctrl().ChooseProp[2];
+  Node* thirdA = OnPlatform(a);
+  engine::Ref<Node> third = thirdA;
+  TapObject(thirdA);
+  Run(0.2f);  // arrived: the merge has started
+  EXPECT_EQ(TrayNames(), std::vector<std::string>{b});
+  EXPECT_EQ(sounds_.back(), "heCheng.mp3");
+  Run(0.1f);  // mid-merge: the first and the third close in on the second
+  ASSERT_TRUE(firstA && secondA && third);
+  Vec3 middle = secondA->position();
+  EXPECT_LT(engine::Distance(firstA->position(), middle),
+            engine::Distance(ctrl().TrayPlace(1), middle));
+  Run(0.15f);
+  EXPECT_FALSE(firstA);
+  EXPECT_FALSE(secondA);
+  EXPECT_FALSE(third);
+  EXPECT_EQ(EffectsShown(), 1);
+  EXPECT_EQ(wins_, 0);
+  // The b stays at place 0; nothing to close up from, but the tray keeps order.
+  EXPECT_LT(engine::Distance(ctrl().ChooseProp[0]->position(), ctrl().TrayPlace(0)), 1e-3f);
+}
+
+TEST_F(GameCtrlTest, TrayClosesUpAfterAMergeInTheMiddle) {
+  StartAtLevel(4);
+  LayOutAndSettle();
+  auto kinds = PlatformKinds();
+  const std::string a = kinds[0], b = kinds[1];
+  for (const std::string& k : {a, b, a, b, b}) {
+    TapObject(OnPlatform(k));
+    Run(0.3f);
+  }
+  Run(0.3f);
+  EXPECT_EQ(TrayNames(), (std::vector<std::string>{a, a}));
+  for (int i = 0; i < 2; ++i)
+    EXPECT_LT(engine::Distance(ctrl().ChooseProp[i]->position(), ctrl().TrayPlace(i)), 1e-3f) << i;
+}
+
+TEST_F(GameCtrlTest, SeventhObjectLosesUnlessItCompletesATriple) {
+  StartAtLevel(8);  // seven kinds
+  LayOutAndSettle();
+  auto kinds = PlatformKinds();
+  ASSERT_EQ(kinds.size(), 7u);
+  // Six in the tray, the last one making a pair's triple: no loss, four left.
+  for (const std::string& k : {kinds[0], kinds[0], kinds[1], kinds[2], kinds[3], kinds[4]}) {
+    TapObject(OnPlatform(k));
+    Run(0.3f);
+  }
+  TapObject(OnPlatform(kinds[0]));
+  Run(0.6f);
+  EXPECT_EQ(revives_, 0);
+  EXPECT_EQ(ctrl().ChooseProp.size(), 4u);
+  // Three more different kinds fill the seventh place.
+  for (const std::string& k : {kinds[5], kinds[6]}) {
+    TapObject(OnPlatform(k));
+    Run(0.3f);
+  }
+  EXPECT_EQ(revives_, 0);
+  TapObject(OnPlatform(kinds[1]));  // the seventh: a pair, no triple
+  Run(0.3f);
+  EXPECT_EQ(ctrl().ChooseProp.size(), 7u);
+  EXPECT_EQ(revives_, 1);
+  // A full tray refuses further taps.
+  TapObject(OnPlatform(kinds[2]));
+  Run(0.3f);
+  EXPECT_EQ(ctrl().ChooseProp.size(), 7u);
+}
+
+TEST_F(GameCtrlTest, ClearingTheBoardWinsOnce) {
+  StartAtLevel(0);
+  Run(1.0f);
+  for (int i = 0; i < 3; ++i) {
+    TapObject(ctrl().PingTaiProp[0].get());
+    Run(0.3f);
+  }
+  Run(0.5f);
+  EXPECT_TRUE(ctrl().PingTaiProp.empty());
+  EXPECT_TRUE(ctrl().ChooseProp.empty());
+  EXPECT_EQ(wins_, 1);
+  EXPECT_TRUE(ctrl().resultShown());
+  Run(1.0f);
+  EXPECT_EQ(wins_, 1);
+}
+
+TEST_F(GameCtrlTest, OpenPanelRaisesTheMaskThatBlocksTaps) {
+  StartAtLevel(4);
+  LayOutAndSettle();
+  Node::Create("Panel_Revive", engine::FindNode("Canvas/Normal"));
+  Run(0.6f);  // past a 30th frame
+  ASSERT_TRUE(ctrl().maskCube);
+  EXPECT_TRUE(ctrl().maskCube->enabled());
+  TapObject(ctrl().PingTaiProp[0].get());
+  EXPECT_TRUE(ctrl().ChooseProp.empty());
+  engine::Destroy(engine::FindNode("Canvas/Normal/Panel_Revive"));
+  Run(0.6f);
+  EXPECT_FALSE(ctrl().maskCube->enabled());
+  TapObject(ctrl().PingTaiProp[0].get());
+  EXPECT_EQ(ctrl().ChooseProp.size(), 1u);
+}
+
+TEST_F(GameCtrlTest, ReloadDropsTheOldBoardAndItsMovesQuietly) {
+  StartAtLevel(4);
+  LayOutAndSettle();
+  auto kinds = PlatformKinds();
+  TapObject(OnPlatform(kinds[0]));
+  Run(0.3f);
+  TapObject(OnPlatform(kinds[0]));
+  Run(0.3f);
+  TapObject(OnPlatform(kinds[1]));
+  Run(0.3f);
+  ctrl().CheXiao();  // kinds[1] flies back to the platform
+  Step();
+  TapObject(OnPlatform(kinds[0]));  // a merge starts while the board is rebuilt
+  Run(0.2f);
+  ctrl().LoadLv();
+  Run(1.0f);
+  EXPECT_EQ(ctrl().PingTaiProp.size(), 15u);
+  EXPECT_TRUE(ctrl().ChooseProp.empty());
+  EXPECT_EQ(wins_, 0);
+  // Nothing of the old board is left under the controller.
+  int objects = 0;
+  for (Node* c : ctrl().node()->children())
+    if (c->layer() == engine::Layers::NameToLayer("TargetObj")) ++objects;
+  EXPECT_EQ(objects, 15);
+}
+
+}  // namespace
+}  // namespace board_test
