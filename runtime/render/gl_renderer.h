@@ -74,6 +74,7 @@ class GlRenderer {
     GLuint texture;
     bool castShadows, receiveShadows;
     bool visible;                       // inside the camera's view
+    bool castsInView;                   // a shadow caster the shadow map is fitted to
     engine::Vec3 boundsMin, boundsMax;  // world
     const engine::Node* node;
   };
@@ -86,7 +87,7 @@ class GlRenderer {
   const GpuMesh* Upload(const MeshPtr& mesh);
   GLuint TextureFor(const engine::Texture* texture, bool srgb);
   GLuint TextureByPath(const std::string& path);
-  void Collect(const engine::Mat4& viewProj, std::vector<Draw>& out);
+  void Collect(const engine::Mat4& viewProj, engine::Vec3 cameraPos, std::vector<Draw>& out);
   engine::Mat4 ShadowPass(const std::vector<Draw>& draws, engine::Vec3 lightDir);
   void MainPass(const std::vector<Draw>& draws, const engine::Camera& cam,
                 const engine::Mat4& lightVp, bool shadows);

@@ -19,6 +19,7 @@ using engine::Vec3;
 namespace {
 // Without a Light: from above, slightly from the front right.
 constexpr Vec3 kDefaultLightDir{0.35f, -1, 0.45f};
+constexpr float kShadowDistance = 30;  // world units from the camera
 
 // The key light: the first enabled directional light.
 const engine::Light* KeyLight() {
@@ -68,7 +69,7 @@ void NormalMatrix(const Mat4& m, float out[9]) {
 }
 }  // namespace
 
-void GlRenderer::Collect(const Mat4& viewProj, std::vector<Draw>& out) {
+void GlRenderer::Collect(const Mat4& viewProj, Vec3 cameraPos, std::vector<Draw>& out) {
   for (engine::MeshRenderer* mr : EnabledMeshes().items()) {
     const engine::Node* node = mr->node();
     if (!node || !mr->isActiveAndEnabled()) continue;
@@ -86,6 +87,11 @@ void GlRenderer::Collect(const Mat4& viewProj, std::vector<Draw>& out) {
     d.node = node;
     WorldBounds(d.model, mesh->boundsMin, mesh->boundsMax, d.boundsMin, d.boundsMax);
     d.visible = InFrustum(viewProj, d.boundsMin, d.boundsMax);
+    // Casters far from the camera (say, something that fell off the board) would stretch the
+    // shadow map over empty space; they are left out of its fit.
+    d.castsInView =
+        d.castShadows && d.visible &&
+        engine::Distance((d.boundsMin + d.boundsMax) * 0.5f, cameraPos) < kShadowDistance;
     out.push_back(d);
   }
 }
@@ -101,7 +107,7 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
   Mat4 viewProj;
   if (camera) {
     viewProj = camera->projectionMatrix(static_cast<float>(width) / height) * camera->viewMatrix();
-    Collect(viewProj, draws);
+    Collect(viewProj, camera->node()->position(), draws);
   }
 
   const engine::Light* key = KeyLight();
@@ -141,7 +147,7 @@ Mat4 GlRenderer::ShadowPass(const std::vector<Draw>& draws, Vec3 lightDir) {
   // light are covered by a deep far plane.
   Vec3 lo{FLT_MAX, FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
   for (const Draw& d : draws) {
-    if (!d.castShadows || !d.visible) continue;
+    if (!d.castsInView) continue;
     lo = {std::min(lo.x, d.boundsMin.x), std::min(lo.y, d.boundsMin.y),
           std::min(lo.z, d.boundsMin.z)};
     hi = {std::max(hi.x, d.boundsMax.x), std::max(hi.y, d.boundsMax.y),

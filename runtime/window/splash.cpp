@@ -5,7 +5,10 @@
 
 #include <algorithm>
 
+#include "engine/behaviour.h"
 #include "engine/log.h"
+#include "engine/registry.h"
+#include "runtime/core/front_state.h"
 
 namespace rt {
 
@@ -71,4 +74,15 @@ engine::Image MakeSplash(int width, int height) {
   return img;
 }
 
+}  // namespace rt
+
+namespace rt {
+namespace {
+// For scenes that run without the game's loader (demos, galleries): hides the splash at once.
+class RemoveSplashOnStart final : public engine::Behaviour {
+ public:
+  void Start() override { SetSplashVisible(false); }
+};
+ENGINE_REGISTER_BEHAVIOUR(RemoveSplashOnStart, "RemoveSplashOnStart");
+}  // namespace
 }  // namespace rt
