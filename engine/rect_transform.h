@@ -24,6 +24,11 @@ struct RectTransform {
   // Results of the last layout, in the node's local space (the pivot at the origin).
   Rect rect{};
   uint32_t version = 1;
+  // The local position the layout last wrote. When the node's local position differs at the next
+  // layout, someone moved it (a tween, SetLocalPosition) and the move is taken into
+  // anchoredPosition, so moving a UI node by its transform works as expected.
+  Vec2 placedPosition{};
+  bool placed = false;
 
   void SetAnchors(Vec2 min, Vec2 max) {
     anchorMin = min;

@@ -1,0 +1,91 @@
+// The canvas engine module: pointer events before game Update, layout after tweens, the draw
+// list for the renderer, and the driver's view of UI nodes.
+#include <memory>
+
+#include "engine/canvas.h"
+#include "engine/driver.h"
+#include "engine/input.h"
+#include "engine/node.h"
+#include "engine/ui_graphics.h"
+#include "runtime/canvas/canvas_system.h"
+#include "runtime/canvas/event_system.h"
+#include "runtime/core/module.h"
+#include "runtime/core/ui_draw_list.h"
+
+namespace rt {
+
+void ClearSpriteCache();  // sprite_loader.cpp
+
+namespace {
+
+class CanvasModule final : public Subsystem, public UiDrawListProvider {
+ public:
+  CanvasModule() {
+    CanvasSystem::Get().Reset();
+    PointerEvents::Get().Reset();
+    ClearSpriteCache();
+    SetUiDrawListProvider(this);
+    RegisterDriverHooks();
+  }
+  ~CanvasModule() override {
+    if (GetUiDrawListProvider() == this) SetUiDrawListProvider(nullptr);
+    CanvasSystem::Get().Reset();
+    PointerEvents::Get().Reset();
+  }
+  const char* name() const override { return "canvas"; }
+
+  void EarlyUpdate() override {
+    CanvasSystem::Get().Refresh();
+    PointerEvents::Get().Process(
+        engine::Input::mousePosition(), engine::Input::GetMouseButtonDown(0),
+        engine::Input::GetMouseButton(0), engine::Input::GetMouseButtonUp(0));
+  }
+  void AfterTweens() override { CanvasSystem::Get().Refresh(); }
+  const UiDrawList& DrawList(int w, int h) override { return CanvasSystem::Get().DrawList(w, h); }
+
+ private:
+  static void RegisterDriverHooks() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    engine::Driver::AddScreenLocator([](const engine::Node& n) -> std::optional<engine::Vec2> {
+      return engine::ui::ScreenCenter(n);
+    });
+    engine::Driver::AddInspector([](const engine::Node& n, engine::Json& answer) {
+      if (auto* t = n.GetBehaviour<engine::Text>()) answer["text"] = t->text();
+    });
+  }
+};
+
+}  // namespace
+
+RT_REGISTER_MODULE(Canvas, 400, [](Engine&) { return std::make_unique<CanvasModule>(); });
+
+}  // namespace rt
+
+namespace engine::ui {
+
+void ForceLayout() { rt::CanvasSystem::Get().Refresh(); }
+
+std::optional<Rect> ScreenRect(const Node& node) {
+  rt::CanvasSystem::Get().Refresh();
+  const rt::NodeGeometry* g = rt::CanvasSystem::Get().Geometry(node);
+  if (!g) return std::nullopt;
+  return rt::ScreenBounds(g->toScreen, g->rect);
+}
+
+std::optional<Vec2> ScreenCenter(const Node& node) {
+  rt::CanvasSystem::Get().Refresh();
+  const rt::NodeGeometry* g = rt::CanvasSystem::Get().Geometry(node);
+  if (!g) return std::nullopt;
+  return g->toScreen.Apply(g->rect.center());
+}
+
+std::optional<Vec2> ScreenToLocal(const Node& node, Vec2 screen) {
+  rt::CanvasSystem::Get().Refresh();
+  const rt::NodeGeometry* g = rt::CanvasSystem::Get().Geometry(node);
+  if (!g) return std::nullopt;
+  return g->toLocal.Apply(screen);
+}
+
+}  // namespace engine::ui

@@ -1,0 +1,196 @@
+#include "runtime/canvas/font_atlas.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+#include "engine/log.h"
+#include "engine/paths.h"
+
+namespace rt {
+
+namespace {
+constexpr int kAtlasSize = 2048;
+constexpr int kMaxFaces = 48;
+constexpr const char* kSystemFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+}  // namespace
+
+struct FontAtlas::Impl {
+  struct OpenFace {
+    TTF_Font* font = nullptr;
+    FontFace face;
+    std::unordered_map<char32_t, Glyph> glyphs;
+    std::unordered_map<char32_t, bool> missing;
+  };
+  bool tried = false;
+  bool ok = false;
+  std::string path;
+  std::map<std::pair<int, int>, OpenFace> faces;
+
+  void CloseAll() {
+    for (auto& [key, f] : faces)
+      if (f.font) TTF_CloseFont(f.font);
+    faces.clear();
+  }
+};
+
+FontAtlas& FontAtlas::Get() {
+  static FontAtlas atlas;
+  return atlas;
+}
+
+FontAtlas::FontAtlas() : impl_(std::make_unique<Impl>()) {}
+FontAtlas::~FontAtlas() {
+  impl_->CloseAll();
+  if (impl_->ok) TTF_Quit();
+}
+
+std::string FontAtlas::FontPath() {
+  std::string bundled = engine::Paths::resourcesPath() + "/Fonts/wqy-microhei.ttc";
+  if (engine::files::Exists(bundled)) return bundled;
+  return kSystemFont;
+}
+
+bool FontAtlas::available() {
+  if (impl_->tried) return impl_->ok;
+  impl_->tried = true;
+  if (TTF_Init() != 0) {
+    engine::Log::Error(std::string("[ui] fonts unavailable: ") + TTF_GetError());
+    return false;
+  }
+  impl_->path = FontPath();
+  TTF_Font* probe = TTF_OpenFont(impl_->path.c_str(), 16);
+  if (!probe) {
+    engine::Log::Error("[ui] cannot open the UI font " + impl_->path +
+                       "; labels stay empty (install fonts-wqy-microhei)");
+    TTF_Quit();
+    return false;
+  }
+  TTF_CloseFont(probe);
+  texture_ = std::make_shared<engine::Texture>(kAtlasSize, kAtlasSize);
+  texture_->SetName("ui-glyphs");
+  texture_->mipmaps = false;
+  texture_->pixels().assign(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0);
+  impl_->ok = true;
+  return true;
+}
+
+const FontFace* FontAtlas::Face(int pixelSize, int style) {
+  if (!available()) return nullptr;
+  pixelSize = std::clamp(pixelSize, 1, 512);
+  auto key = std::make_pair(pixelSize, style & 3);
+  auto it = impl_->faces.find(key);
+  if (it != impl_->faces.end()) return &it->second.face;
+  if (static_cast<int>(impl_->faces.size()) >= kMaxFaces) Clear();
+  TTF_Font* font = TTF_OpenFont(impl_->path.c_str(), pixelSize);
+  if (!font) return nullptr;
+  int ttfStyle = ((style & 1) ? TTF_STYLE_BOLD : 0) | ((style & 2) ? TTF_STYLE_ITALIC : 0);
+  TTF_SetFontStyle(font, ttfStyle);
+  Impl::OpenFace& f = impl_->faces[key];
+  f.font = font;
+  f.face.pixelSize = pixelSize;
+  f.face.style = style & 3;
+  f.face.ascent = static_cast<float>(TTF_FontAscent(font));
+  f.face.height = static_cast<float>(TTF_FontHeight(font));
+  f.face.lineSkip = static_cast<float>(TTF_FontLineSkip(font));
+  return &f.face;
+}
+
+bool FontAtlas::Pack(int w, int h, int& x, int& y) {
+  if (w + 2 > kAtlasSize || h + 2 > kAtlasSize) return false;
+  if (shelfX_ + w + 1 > kAtlasSize) {
+    shelfY_ += shelfH_ + 1;
+    shelfX_ = 0;
+    shelfH_ = 0;
+  }
+  if (shelfY_ + h + 1 > kAtlasSize) return false;
+  x = shelfX_ + 1;
+  y = shelfY_ + 1;
+  shelfX_ += w + 1;
+  shelfH_ = std::max(shelfH_, h + 1);
+  return true;
+}
+
+void FontAtlas::Clear() {
+  impl_->CloseAll();
+  shelfX_ = shelfY_ = shelfH_ = 0;
+  if (texture_) std::fill(texture_->pixels().begin(), texture_->pixels().end(), 0);
+  ++generation_;
+  reset_ = dirty_ = true;
+}
+
+const Glyph* FontAtlas::GlyphOf(const FontFace* face, char32_t cp) {
+  if (!face) return nullptr;
+  auto fit = impl_->faces.find({face->pixelSize, face->style});
+  if (fit == impl_->faces.end()) return nullptr;
+  Impl::OpenFace& f = fit->second;
+  if (auto g = f.glyphs.find(cp); g != f.glyphs.end()) return &g->second;
+  if (f.missing.count(cp)) return nullptr;
+  if (cp > 0xFFFF || !TTF_GlyphIsProvided32(f.font, cp)) {
+    f.missing[cp] = true;
+    return nullptr;
+  }
+  int minx, maxx, miny, maxy, advance;
+  TTF_GlyphMetrics32(f.font, cp, &minx, &maxx, &miny, &maxy, &advance);
+  Glyph g;
+  g.advance = static_cast<float>(advance);
+  SDL_Surface* s = TTF_RenderGlyph32_Blended(f.font, cp, SDL_Color{255, 255, 255, 255});
+  SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+  if (s) SDL_FreeSurface(s);
+  if (rgba) {
+    // Crop to the inked pixels; the surface spans the whole line height.
+    int x0 = rgba->w, y0 = rgba->h, x1 = -1, y1 = -1;
+    auto alphaAt = [&](int x, int y) {
+      return static_cast<const uint8_t*>(rgba->pixels)[y * rgba->pitch + x * 4 + 3];
+    };
+    for (int y = 0; y < rgba->h; ++y)
+      for (int x = 0; x < rgba->w; ++x)
+        if (alphaAt(x, y)) {
+          x0 = std::min(x0, x);
+          x1 = std::max(x1, x);
+          y0 = std::min(y0, y);
+          y1 = std::max(y1, y);
+        }
+    if (x1 >= 0) {
+      int w = x1 - x0 + 1, h = y1 - y0 + 1, ax, ay;
+      if (!Pack(w, h, ax, ay)) {
+        SDL_FreeSurface(rgba);
+        Clear();  // callers lay out again after TakeReset
+        return nullptr;
+      }
+      auto& px = texture_->pixels();
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          uint8_t* d = &px[(static_cast<size_t>(ay + y) * kAtlasSize + ax + x) * 4];
+          d[0] = d[1] = d[2] = 255;
+          d[3] = alphaAt(x0 + x, y0 + y);
+        }
+      g.offsetX = x0;
+      g.offsetY = y0;
+      g.width = w;
+      g.height = h;
+      const float inv = 1.0f / kAtlasSize;
+      g.uv = {ax * inv, ay * inv, w * inv, h * inv};
+      dirty_ = true;
+    }
+    SDL_FreeSurface(rgba);
+  }
+  return &f.glyphs.emplace(cp, g).first->second;
+}
+
+bool FontAtlas::TakeReset() {
+  bool r = reset_;
+  reset_ = false;
+  return r;
+}
+
+void FontAtlas::Publish() {
+  if (dirty_ && texture_) texture_->MarkChanged();
+  dirty_ = false;
+}
+
+}  // namespace rt

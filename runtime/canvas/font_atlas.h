@@ -1,0 +1,64 @@
+// runtime/canvas/font_atlas.h: the UI font (WenQuanYi Micro Hei through SDL2_ttf) and the one
+// glyph atlas texture every label draws from.
+//
+// Rules:
+// - Faces are opened per pixel size and style on first use; glyphs are rendered once into the
+//   atlas. When the atlas is full it is cleared (TakeReset() answers true once) and labels lay
+//   themselves out again.
+// - Without a font file every label measures zero and draws nothing (logged once).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/math.h"
+#include "engine/texture.h"
+
+namespace rt {
+
+struct Glyph {
+  float advance = 0;  // pixels
+  int offsetX = 0;    // bitmap's left from the pen, pixels
+  int offsetY = 0;    // bitmap's top below the line's top (the face's ascent line), pixels
+  int width = 0, height = 0;
+  engine::Rect uv{};  // in the atlas, 0..1, y from the top
+};
+
+struct FontFace {
+  int pixelSize = 0;
+  int style = 0;       // bit 1 bold, bit 2 italic
+  float ascent = 0;    // pixels above the baseline
+  float height = 0;    // ascent + descent
+  float lineSkip = 0;  // baseline to baseline
+};
+
+class FontAtlas {
+ public:
+  static FontAtlas& Get();
+  ~FontAtlas();
+  bool available();
+  // Null without a font. Sizes are clamped to 1..512.
+  const FontFace* Face(int pixelSize, int style);
+  // Null when the face has no glyph for it (it then takes no space).
+  const Glyph* GlyphOf(const FontFace* face, char32_t codepoint);
+  const engine::Texture* texture() const { return texture_.get(); }
+  uint32_t generation() const { return generation_; }
+  bool TakeReset();
+  // Hands changed atlas pixels to the renderer (once a frame at most).
+  void Publish();
+  static std::string FontPath();
+
+ private:
+  struct Impl;
+  FontAtlas();
+  bool Pack(int w, int h, int& x, int& y);
+  void Clear();
+  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<engine::Texture> texture_;
+  uint32_t generation_ = 1;
+  bool reset_ = false, dirty_ = false;
+  int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+};
+
+}  // namespace rt

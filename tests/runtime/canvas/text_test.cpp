@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include "runtime/canvas/canvas_system.h"
+#include "runtime/canvas/font_atlas.h"
+#include "runtime/canvas/rich_text.h"
+#include "runtime/canvas/text_layout.h"
+#include "runtime/canvas/ui_mesh.h"
+#include "tests/runtime/canvas/canvas_fixture.h"
+
+using engine::Color;
+using engine::Node;
+using engine::Text;
+
+namespace tessaro::test {
+namespace {
+
+class TextTest : public CanvasTest {
+ protected:
+  void SetUp() override {
+    CanvasTest::SetUp();
+    if (!rt::FontAtlas::Get().available()) GTEST_SKIP() << "no UI font installed";
+  }
+  Text* Label(const std::string& s, engine::Vec2 size, int fontSize = 40) {
+    Node* n = Ui("Label", canvasNode, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
+    auto* t = n->AddBehaviour<Text>();
+    t->SetText(s);
+    t->SetFontSize(fontSize);
+    return t;
+  }
+  static engine::Rect Bounds(const engine::UiMesh& m) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (auto& v : m.vertices) {
+      x0 = std::min(x0, v.x);
+      y0 = std::min(y0, v.y);
+      x1 = std::max(x1, v.x);
+      y1 = std::max(y1, v.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+  }
+};
+
+TEST_F(TextTest, ChineseIsMeasuredAndWrappedInsideItsRect) {
+  const std::string chinese = "欢迎来到游戏，今天也要开心地消除方块哦";  // 19 characters
+  Text* t = Label(chinese, {300, 600});
+  Step();
+  EXPECT_GT(t->preferredWidth(), 19 * 30.0f) << "one line of 19 glyphs of size 40";
+  engine::UiMesh mesh;
+  const engine::Rect r = t->node()->rect()->rect;
+  t->BuildMesh(mesh, r, canvas->scaleFactor());
+  EXPECT_EQ(mesh.quadCount(), 19);
+  engine::Rect b = Bounds(mesh);
+  EXPECT_GE(b.x, r.x - 0.01f);
+  EXPECT_LE(b.xMax(), r.xMax() + 0.01f);
+  EXPECT_GT(b.height, 3 * 40.0f) << "wrapped onto several lines";
+  EXPECT_GT(t->preferredHeight(), 3 * 40.0f);
+
+  // Unwrapped it stays on one line wider than the rect.
+  t->SetWrap(false);
+  mesh.Clear();
+  t->BuildMesh(mesh, r, canvas->scaleFactor());
+  EXPECT_LT(Bounds(mesh).height, 60);
+  EXPECT_GT(Bounds(mesh).width, r.width);
+}
+
+TEST_F(TextTest, LatinWrapsAtSpacesAndAlignmentPlacesLines) {
+  Text* t = Label("alpha beta gamma delta", {260, 400});
+  t->SetAlignment(Text::Alignment::UpperRight);
+  Step();
+  engine::UiMesh mesh;
+  const engine::Rect r = t->node()->rect()->rect;
+  t->BuildMesh(mesh, r, canvas->scaleFactor());
+  ASSERT_EQ(mesh.quadCount(), 19);  // letters only
+  // Lines end at word ends only: 5, 9, 14 or 19 letters in.
+  auto chars = rt::ParseRichText(t->text(), Color::White(), 40, 0, false);
+  rt::TextLayout l = rt::LayoutText(chars, canvas->scaleFactor(), r.width, 1);
+  ASSERT_GT(l.lines.size(), 1u);
+  size_t letters = 0;
+  for (auto& line : l.lines) {
+    letters += line.count;
+    EXPECT_TRUE(letters == 5 || letters == 9 || letters == 14 || letters == 19) << letters;
+    EXPECT_LE(line.width, r.width + 0.01f);
+  }
+  engine::Rect b = Bounds(mesh);
+  EXPECT_NEAR(b.xMax(), r.xMax(), 4.0f);
+  EXPECT_GE(b.x, r.x - 0.01f);
+  EXPECT_NEAR(b.yMax(), r.yMax(), 15.0f) << "upper alignment starts at the top";
+
+  t->SetAlignment(Text::Alignment::LowerLeft);
+  mesh.Clear();
+  t->BuildMesh(mesh, r, canvas->scaleFactor());
+  EXPECT_NEAR(Bounds(mesh).x, r.x, 4.0f);
+  EXPECT_NEAR(Bounds(mesh).y, r.y, 15.0f) << "lower alignment ends at the bottom";
+}
+
+TEST_F(TextTest, RichColourTagsColourTheRightCharacters) {
+  Text* t = Label("ab<color=#FF0000>cd</color>e<color=#00FF0080>f</color>", {1000, 200});
+  t->SetColor(Color::White());
+  Step();
+  engine::UiMesh mesh;
+  t->BuildMesh(mesh, t->node()->rect()->rect, canvas->scaleFactor());
+  ASSERT_EQ(mesh.quadCount(), 6);
+  const uint32_t white = engine::PackColor(Color::White());
+  const uint32_t red = engine::PackColor(Color(1, 0, 0));
+  const uint32_t green = engine::PackColor(Color::FromBytes(0, 255, 0, 128));
+  const uint32_t want[6] = {white, white, red, red, white, green};
+  for (int q = 0; q < 6; ++q)
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(mesh.vertices[q * 4 + k].rgba, want[q]) << "quad " << q;
+
+  // With rich text off the tags are shown as written.
+  t->SetRichText(false);
+  mesh.Clear();
+  t->BuildMesh(mesh, t->node()->rect()->rect, canvas->scaleFactor());
+  EXPECT_GT(mesh.quadCount(), 30);
+}
+
+TEST(RichTextTest, TagsAndMalformedTags) {
+  struct Case {
+    const char* text;
+    std::u32string shown;
+  };
+  const Case cases[] = {
+      {"<b>bold</b>", U"bold"},          {"<size=20>x</size>y", U"xy"},
+      {"a</color>b", U"a</color>b"},                       // nothing open: plain text
+      {"<color=red>x", U"<color=red>x"},                   // only hex colours
+      {"<color=#12>x", U"<color=#12>x"},                   // wrong length
+      {"<unknown>x", U"<unknown>x"},     {"a<b", U"a<b"},  // never closed
+      {"<i>中文</i>", U"中文"},
+  };
+  for (const Case& c : cases) {
+    auto chars = rt::ParseRichText(c.text, Color::White(), 10, 0, true);
+    std::u32string got;
+    for (auto& ch : chars) got.push_back(ch.cp);
+    EXPECT_EQ(got, c.shown) << c.text;
+  }
+  auto sized = rt::ParseRichText("<size=20>x</size>y", Color::White(), 10, 0, true);
+  EXPECT_EQ(sized[0].size, 20);
+  EXPECT_EQ(sized[1].size, 10);
+  auto styled = rt::ParseRichText("<b>a<i>b</i></b>c", Color::White(), 10, 0, true);
+  EXPECT_EQ(styled[0].style, 1);
+  EXPECT_EQ(styled[1].style, 3);
+  EXPECT_EQ(styled[2].style, 0);
+  EXPECT_EQ(rt::DecodeUtf8("a\xff"
+                           "b"),
+            U"a\uFFFDb");
+}
+
+TEST_F(TextTest, BestFitPicksTheLargestSizeThatFits) {
+  Text* t = Label("A fairly long line of text that will not fit big", {400, 120});
+  t->SetBestFit(true);
+  t->SetBestFitRange(10, 80);
+  Step();
+  engine::UiMesh mesh;
+  const engine::Rect r = t->node()->rect()->rect;
+  t->BuildMesh(mesh, r, canvas->scaleFactor());
+  int size = t->resolvedFontSize();
+  EXPECT_GT(size, 10);
+  EXPECT_LT(size, 80);
+  engine::Rect b = Bounds(mesh);
+  EXPECT_LE(b.height, r.height + 0.5f);
+  EXPECT_LE(b.width, r.width + 0.5f);
+  // A short text gets the maximum.
+  t->SetText("Hi");
+  mesh.Clear();
+  t->BuildMesh(mesh, r, canvas->scaleFactor());
+  EXPECT_EQ(t->resolvedFontSize(), 80);
+}
+
+TEST_F(TextTest, GlyphsAreRenderedOnceIntoTheAtlas) {
+  Text* t = Label("重复重复重复", {600, 100});
+  Step();
+  auto* atlas = rt::FontAtlas::Get().texture();
+  ASSERT_NE(atlas, nullptr);
+  engine::UiMesh mesh;
+  t->BuildMesh(mesh, t->node()->rect()->rect, canvas->scaleFactor());
+  ASSERT_EQ(mesh.quadCount(), 6);
+  // Both characters' three copies share one atlas cell.
+  EXPECT_EQ(mesh.vertices[0].u, mesh.vertices[8].u);
+  EXPECT_EQ(mesh.vertices[4].u, mesh.vertices[12].u);
+  EXPECT_NE(mesh.vertices[0].u, mesh.vertices[4].u);
+  rt::CanvasSystem::Get().DrawList(540, 1170);  // hands new glyphs over
+  const uint32_t version = atlas->version();
+  t->SetText("复重");
+  Step();
+  rt::CanvasSystem::Get().DrawList(540, 1170);
+  EXPECT_EQ(atlas->version(), version) << "no new glyphs, no re-upload";
+  t->SetText("新");
+  Step();
+  rt::CanvasSystem::Get().DrawList(540, 1170);
+  EXPECT_GT(atlas->version(), version) << "a new glyph is uploaded";
+}
+
+}  // namespace
+}  // namespace tessaro::test
