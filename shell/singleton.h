@@ -97,8 +97,10 @@ class BehaviourSingleton : public engine::Behaviour {
     if (T* live = _instance.get()) return live;
     if (pending_) return pending_;
     std::lock_guard<std::recursive_mutex> lock(sysLock());
-    engine::Node* n =
-        engine::Node::Create("[" + singleton_detail::ReadableTypeName(typeid(T)) + "]");
+    std::string name = singleton_detail::ReadableTypeName(typeid(T));
+    name.insert(name.begin(), '[');
+    name.push_back(']');
+    engine::Node* n = engine::Node::Create(std::move(name));
     n->AddBehaviour<T>();  // its Awake registers it
     return _instance.get();
   }
