@@ -38,15 +38,18 @@ class IndexContainer : public IIndexContainer<T> {
     if (capacity < 1) capacity = 1;
     m_curCapacity = capacity;
     m_array.resize(static_cast<size_t>(capacity));
-    m_stack.reserve(static_cast<size_t>(capacity));
-    for (int32_t i = capacity - 1; i >= 0; --i) m_stack.push_back(i);
   }
 
   void Add(Ptr t) override {
     if (!t) return;
-    if (m_stack.empty()) Expand();
-    int32_t slot = m_stack.back();
-    m_stack.pop_back();
+    int32_t slot;
+    if (!m_stack.empty()) {
+      slot = m_stack.back();
+      m_stack.pop_back();
+    } else {
+      if (m_nextFresh == m_curCapacity) Expand();
+      slot = m_nextFresh++;
+    }
     SetInnerIndex(*t, slot);
     m_array[static_cast<size_t>(slot)] = std::move(t);
     ++m_count;
@@ -107,13 +110,15 @@ class IndexContainer : public IIndexContainer<T> {
     NorvaneFrameworkLog::Info("{0} Expand, Now Capacity : {1}", SimpleTypeName(typeid(*this)),
                               doubled);
     m_array.resize(static_cast<size_t>(doubled));
-    for (int32_t i = doubled - 1; i >= m_curCapacity; --i) m_stack.push_back(i);
     m_curCapacity = doubled;
   }
 
   int32_t m_curCapacity = 0;
   std::vector<Ptr> m_array;
+  // Freed slots, reused last-freed-first before any slot never handed out; the never-used ones
+  // are simply m_nextFresh and up (the same order as a stack filled with all of them).
   std::vector<int32_t> m_stack;
+  int32_t m_nextFresh = 0;
   int32_t m_count = 0;
 };
 
