@@ -11,8 +11,9 @@
   X(ActiveTexture)                                                                                 \
   X(AttachShader)                                                                                  \
   X(BindAttribLocation)                                                                            \
-  X(BindBuffer) X(BindFramebuffer) X(BindRenderbuffer) X(BindTexture) X(BindVertexArray)           \
-      X(BlendFunc) X(BlendFuncSeparate) X(BlitFramebuffer) X(BufferData) X(BufferSubData)          \
+  X(BindBuffer)                                                                                    \
+  X(BindFramebuffer) X(BindRenderbuffer) X(BindTexture) X(BindVertexArray) X(BlendFunc)            \
+      X(BlendFuncSeparate) X(BlitFramebuffer) X(BufferData) X(BufferSubData)                       \
           X(CheckFramebufferStatus) X(Clear) X(ClearColor) X(ColorMask) X(CompileShader) X(        \
               CreateProgram) X(CreateShader) X(CullFace) X(DeleteBuffers) X(DeleteFramebuffers)    \
               X(DeleteProgram) X(DeleteRenderbuffers) X(DeleteShader) X(DeleteTextures) X(         \

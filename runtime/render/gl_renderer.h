@@ -44,6 +44,8 @@ class GlRenderer {
   void DrawFullscreenImage(const engine::Image& image, uint32_t version, int windowWidth,
                            int windowHeight);
 
+  // Waits until the GPU has finished everything queued (benchmarks).
+  void Finish() { gl_.Finish(); }
   bool gles() const { return gles_; }
   int samples() const { return samples_; }
   int frameWidth() const { return width_; }

@@ -107,7 +107,13 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
   Mat4 viewProj;
   if (camera) {
     viewProj = camera->projectionMatrix(static_cast<float>(width) / height) * camera->viewMatrix();
-    Collect(viewProj, camera->node()->position(), draws);
+    Vec3 eye = camera->node()->position();
+    Collect(viewProj, eye, draws);
+    // Near to far, so the depth test rejects hidden pixels before they are shaded.
+    std::sort(draws.begin(), draws.end(), [eye](const Draw& a, const Draw& b) {
+      return engine::Distance((a.boundsMin + a.boundsMax) * 0.5f, eye) <
+             engine::Distance((b.boundsMin + b.boundsMax) * 0.5f, eye);
+    });
   }
 
   const engine::Light* key = KeyLight();

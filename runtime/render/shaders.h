@@ -59,7 +59,15 @@ float Shadow(vec3 n, vec3 l) {
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
   if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
   float bias = 0.0008 + 0.0025 * (1.0 - clamp(dot(n, l), 0.0, 1.0));
-  // 4 x 4 bilinear comparisons 2 texels apart: a smooth penumbra about eight texels wide.
+  // Four corner taps first: where they agree (fully lit or fully shadowed, most of the
+  // screen) that is the answer; only penumbra pixels pay for the 4 x 4 bilinear comparisons,
+  // 2 texels apart (a smooth edge about eight texels wide).
+  float corners = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    vec2 o = vec2(i == 1 || i == 3 ? 3.0 : -3.0, i >= 2 ? 3.0 : -3.0) * uShadowTexel;
+    corners += texture(uShadow, vec3(p.xy + o, p.z - bias));
+  }
+  if (corners < 0.001 || corners > 3.999) return corners * 0.25;
   float lit = 0.0;
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) {
