@@ -14,6 +14,13 @@ namespace assetgen {
 // and one material whose base colour is the PNG `texturePng`.
 std::string EncodeGlb(const Mesh& mesh, const std::string& texturePng, const std::string& name);
 
+// A mesh with its texture and the resource path it is written to.
+struct MeshAsset {
+  std::string meshPath;
+  Mesh mesh;
+  Image texture;
+};
+
 struct GlbContents {
   Mesh mesh;
   Image texture;

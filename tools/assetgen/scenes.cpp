@@ -1,0 +1,310 @@
+#include "tools/assetgen/scenes.h"
+
+#include <cmath>
+
+#include "tools/assetgen/draw2d.h"
+
+namespace assetgen {
+namespace {
+
+using J = nlohmann::ordered_json;
+using L = BoardLayout;
+constexpr double kPi = 3.14159265358979323846;
+
+// --- platform meshes ---------------------------------------------------------------------
+
+// The platform's picture space: 128 pixels over the board's depth, origin at the near-left.
+constexpr double kPpu = 128.0 / 9.0;
+constexpr double kOriginX = -4.5, kOriginZ = -2.5;
+
+V2 ToPicture(double x, double z) { return {(x - kOriginX) * kPpu, (z - kOriginZ) * kPpu}; }
+
+Loop RoundRectLoop(double x0, double z0, double x1, double z1, double r, bool clockwise) {
+  Loop l;
+  const double cx[4] = {x1 - r, x0 + r, x0 + r, x1 - r}, cz[4] = {z1 - r, z1 - r, z0 + r, z0 + r};
+  for (int c = 0; c < 4; ++c)
+    for (int k = 0; k <= 6; ++k) {
+      double a = kPi / 2 * c + kPi / 2 * k / 6;
+      l.push_back(ToPicture(cx[c] + r * std::cos(a), cz[c] + r * std::sin(a)));
+    }
+  if (clockwise) std::reverse(l.begin(), l.end());
+  return l;
+}
+
+PictureFrame PlatformFrame() {
+  PictureFrame f;
+  f.pixelsPerUnit = kPpu;
+  f.centreX = -kOriginX * kPpu;
+  f.centreY = -kOriginZ * kPpu;
+  f.textureWidth = f.textureHeight = 128;
+  return f;
+}
+
+void Lift(Mesh& m, float dy) {
+  for (Vertex& v : m.vertices) v.pos[1] += dy;
+}
+
+constexpr float kOuterMinX = L::kPlatformMinX - L::kWallThickness,
+                kOuterMaxX = L::kPlatformMaxX + L::kWallThickness;
+constexpr float kOuterMinZ = L::kPlatformMinZ - L::kWallThickness,
+                kOuterMaxZ = L::kPlatformMaxZ + L::kWallThickness;
+constexpr float kBoardThickness = 0.3f;
+
+MeshAsset Board() {
+  Region r{RoundRectLoop(kOuterMinX, kOuterMinZ, kOuterMaxX, kOuterMaxZ, 0.6, false), {}};
+  Mesh m = ExtrudeRegions({r}, PlatformFrame(), kBoardThickness);
+  Lift(m, -kBoardThickness / 2);
+  Image tex(128, 128, Hex(0xFFF3D6));
+  Canvas c(tex);
+  // Soft tiles so the board reads as a surface and the eye judges distance on it.
+  for (int y = 0; y < 128; y += 16)
+    for (int x = 0; x < 128; x += 16)
+      c.Fill(RoundRect(x + 1.5f, y + 1.5f, x + 14.5f, y + 14.5f, 4),
+             ((x + y) / 16) % 2 ? Hex(0xFFE9BF) : Hex(0xFFF7E3));
+  return {"Meshes/Scene/platform_board.glb", m, tex};
+}
+
+MeshAsset Walls() {
+  Region r{RoundRectLoop(kOuterMinX, kOuterMinZ, kOuterMaxX, kOuterMaxZ, 0.6, false),
+           {RoundRectLoop(L::kPlatformMinX, L::kPlatformMinZ, L::kPlatformMaxX, L::kPlatformMaxZ,
+                          0.4, true)}};
+  Mesh m = ExtrudeRegions({r}, PlatformFrame(), L::kWallHeight);
+  Lift(m, L::kWallHeight / 2);
+  Image tex(128, 128);
+  Canvas c(tex);
+  c.Fill(RoundRect(0, 0, 128, 128, 0), VerticalGradient(0, Hex(0xFF9A76), 128, Hex(0xFF7A59)));
+  return {"Meshes/Scene/platform_walls.glb", m, tex};
+}
+
+// --- scene nodes -------------------------------------------------------------------------
+
+J Node(const std::string& name, J components = J::array(), J children = J::array()) {
+  J n = {{"name", name}};
+  if (!components.empty()) n["components"] = std::move(components);
+  if (!children.empty()) n["children"] = std::move(children);
+  return n;
+}
+
+J Rect(std::array<float, 2> anchorMin, std::array<float, 2> anchorMax, std::array<float, 2> pos,
+       std::array<float, 2> size) {
+  return {{"anchorMin", anchorMin},
+          {"anchorMax", anchorMax},
+          {"pivot", {0.5, 0.5}},
+          {"pos", pos},
+          {"size", size}};
+}
+J FullRect() { return Rect({0, 0}, {1, 1}, {0, 0}, {0, 0}); }
+
+J Box(std::array<float, 3> centre, std::array<float, 3> size, bool enabled = true) {
+  return {{"type", "BoxCollider"},
+          {"enabled", enabled},
+          {"center", centre},
+          {"size", size},
+          {"friction", 0.6}};
+}
+
+J MainCamera(std::array<float, 4> clear) {
+  J n = Node("Main Camera", J::array({{{"type", "Camera"},
+                                       {"fieldOfView", L::kFieldOfView},
+                                       {"nearClip", 0.3},
+                                       {"farClip", 100},
+                                       {"clearColor", clear},
+                                       {"depth", 0},
+                                       {"main", true},
+                                       {"isUICamera", false}}}));
+  n["position"] = {0, L::kCameraHeight, 0};
+  n["euler"] = {90, 0, 0};
+  return n;
+}
+
+J UiCamera() {
+  return Node("UICamera", J::array({{{"type", "Camera"},
+                                     {"fieldOfView", 60},
+                                     {"nearClip", 0.1},
+                                     {"farClip", 100},
+                                     {"clearColor", {0, 0, 0, 0}},
+                                     {"depth", 1},
+                                     {"main", false},
+                                     {"isUICamera", true}}}));
+}
+
+J CanvasComponents() {
+  return J::array({{{"type", "Canvas"},
+                    {"renderMode", 1},
+                    {"sortingOrder", 0},
+                    {"camera", {{"ref", "UICamera"}, {"type", "Camera"}}}},
+                   {{"type", "CanvasScaler"},
+                    {"referenceResolution", {1080, 2340}},
+                    {"matchWidthOrHeight", 1}}});
+}
+
+J UiNode(const std::string& name, J rect, J components = J::array(), J children = J::array()) {
+  J n = Node(name, std::move(components), std::move(children));
+  n["layer"] = "UI";
+  n["rect"] = std::move(rect);
+  return n;
+}
+
+// Directional light (the component's light type defaults to directional).
+J Light(const std::string& name, std::array<float, 3> euler, std::array<float, 4> colour,
+        float intensity, bool shadows) {
+  J n = Node(name, J::array({{{"type", "Light"},
+                              {"color", colour},
+                              {"intensity", intensity},
+                              {"castShadows", shadows}}}));
+  n["euler"] = euler;
+  return n;
+}
+
+J Image(const std::string& sprite, int imageType = 0, std::array<float, 4> colour = {1, 1, 1, 1}) {
+  J c = {{"type", "Image"}, {"color", colour}};
+  if (!sprite.empty()) c["sprite"] = sprite;
+  if (imageType) c["imageType"] = imageType;
+  return c;
+}
+
+J Label(const std::string& text, int size) {
+  return {{"type", "Text"},
+          {"text", text},
+          {"fontSize", size},
+          {"color", {1, 1, 1, 1}},
+          {"alignment", 4}};
+}
+
+J GameLoaderScene() {
+  J fill = Image("UI/progress_fill", 2);
+  fill["fillMethod"] = 0;
+  fill["fillAmount"] = 0;
+  J bar =
+      UiNode("Bar", Rect({0.5, 0.2}, {0.5, 0.2}, {0, 0}, {800, 64}),
+             J::array({Image("UI/progress_bg", 1)}),
+             J::array({UiNode("Fill", Rect({0, 0}, {1, 1}, {0, 0}, {-12, -12}), J::array({fill})),
+                       UiNode("Percent", Rect({0.5, 0}, {0.5, 0}, {0, -70}, {400, 80}),
+                              J::array({Label("0%", 52)}))}));
+  J title = Label("Tessaro", 180);
+  title["fontStyle"] = 1;
+  J loading = UiNode(
+      "LoadingPanel", FullRect(),
+      J::array({{{"type", "Lumo.LoadingPanel"},
+                 {"_proSlider", {{"ref", "LoadingPanel/Bar/Fill"}, {"type", "Image"}}},
+                 {"txtLoad", {{"ref", "LoadingPanel/Bar/Percent"}, {"type", "Text"}}}}}),
+      J::array({UiNode("Background", FullRect(), J::array({Image("", 0, {0.45f, 0.78f, 1.0f, 1})})),
+                UiNode("Title", Rect({0.5, 0.62}, {0.5, 0.62}, {0, 0}, {1000, 260}),
+                       J::array({title,
+                                 {{"type", "Outline"},
+                                  {"effectColor", {0.2, 0.4, 0.8, 1}},
+                                  {"effectDistance", {4, -4}}}})),
+                UiNode("Icon", Rect({0.5, 0.45}, {0.5, 0.45}, {0, 0}, {300, 300}),
+                       J::array({Image("UI/common#icon_star")})),
+                bar}));
+  J canvas = UiNode("Canvas", FullRect(), CanvasComponents(), J::array({UiCamera(), loading}));
+  return {{"name", "GameLoader"},
+          {"roots", J::array({Node("GameLoader", J::array({{{"type", "Lumo.GameLoader"}}})),
+                              MainCamera({0.45f, 0.78f, 1.0f, 1}), canvas})}};
+}
+
+J Renderer(const std::string& mesh, std::array<float, 4> colour = {1, 1, 1, 1},
+           bool shadows = true) {
+  return {{"type", "MeshRenderer"},
+          {"mesh", mesh},
+          {"color", colour},
+          {"castShadows", shadows},
+          {"receiveShadows", true}};
+}
+
+J Placed(J node, std::array<float, 3> position, std::array<float, 3> scale = {1, 1, 1}) {
+  node["position"] = position;
+  if (scale != std::array<float, 3>{1, 1, 1}) node["scale"] = scale;
+  return node;
+}
+
+J Platform() {
+  const float cx = (L::kPlatformMinX + L::kPlatformMaxX) / 2,
+              cz = (L::kPlatformMinZ + L::kPlatformMaxZ) / 2;
+  const float w = L::kPlatformMaxX - L::kPlatformMinX, d = L::kPlatformMaxZ - L::kPlatformMinZ;
+  const float t = L::kWallThickness, h = 3;  // wall colliders reach higher than the walls look
+  J walls = J::array({Placed(Node("WallNear", J::array({Box({0, 0, 0}, {w + 2 * t, h, t})})),
+                             {cx, h / 2, L::kPlatformMinZ - t / 2}),
+                      Placed(Node("WallFar", J::array({Box({0, 0, 0}, {w + 2 * t, h, t})})),
+                             {cx, h / 2, L::kPlatformMaxZ + t / 2}),
+                      Placed(Node("WallLeft", J::array({Box({0, 0, 0}, {t, h, d})})),
+                             {L::kPlatformMinX - t / 2, h / 2, cz}),
+                      Placed(Node("WallRight", J::array({Box({0, 0, 0}, {t, h, d})})),
+                             {L::kPlatformMaxX + t / 2, h / 2, cz})});
+  J children = J::array(
+      {Node("Board", J::array({Renderer("Meshes/Scene/platform_board.glb", {1, 1, 1, 1}, false),
+                               Box({cx, -kBoardThickness / 2, cz},
+                                   {w + 2 * t, kBoardThickness, d + 2 * t})})),
+       Node("Walls", J::array({Renderer("Meshes/Scene/platform_walls.glb")}), walls)});
+  J n = Node("Platform", J::array(), children);
+  n["layer"] = "Platform";
+  for (auto& c : n["children"]) c["layer"] = "Platform";
+  for (auto& c : n["children"][1]["children"]) c["layer"] = "Platform";
+  return n;
+}
+
+// The tray: seven places in a row in front of the camera, over a dark wooden strip with a
+// light slot under each place.
+J Tray() {
+  J places = J::array();
+  for (int i = 0; i < 7; ++i)
+    places.push_back(Placed(Node(std::to_string(i)), {(i - 3) * L::kTraySpacing, 0, 0}));
+  return Placed(Node("tuopan", J::array(), places), {0, L::kTrayY, L::kTrayZ});
+}
+
+J TrayStrip() {
+  J slots = J::array();
+  for (int i = 0; i < 7; ++i)
+    slots.push_back(
+        Placed(Node("Slot" + std::to_string(i),
+                    J::array({Renderer("builtin:cylinder", {1, 0.93f, 0.78f, 1}, false)})),
+               {(i - 3) * L::kTraySpacing, 0.07f, 0}, {0.9f, 0.02f, 0.9f}));
+  J strip =
+      Node("TrayStrip", J::array(),
+           J::array({Placed(
+               Node("Strip", J::array({Renderer("builtin:cube", {0.45f, 0.28f, 0.18f, 1}, false)})),
+               {0, 0, 0}, {7 * L::kTraySpacing + 0.35f, 0.12f, 1.3f})}));
+  for (J& s : slots) strip["children"].push_back(s);
+  return Placed(strip, {0, L::kTrayY - 0.45f, L::kTrayZ});
+}
+
+J GameSceneJson() {
+  J ctrl = Node(
+      "GameCtrl",
+      J::array({{{"type", "GameCtrl"},
+                 {"tuopan", {{"ref", "tuopan"}}},
+                 {"maskCube", {{"ref", "MaskCube"}, {"type", "BoxCollider"}}}}}),
+      J::array({Tray(), Placed(Node("MaskCube", J::array({Box({0, 0, 0}, {20, 0.2f, 30}, false)})),
+                               {0, 6, 2.25f})}));
+  ctrl["children"][1]["layer"] = "Mask";
+  J levels = J::array();
+  for (const char* level : {"Normal", "Window", "Tips"})
+    levels.push_back(UiNode(level, FullRect()));
+  J canvasChildren = J::array({UiCamera()});
+  for (J& l : levels) canvasChildren.push_back(l);
+  J canvasComponents = CanvasComponents();
+  canvasComponents.push_back({{"type", "MainHost"}, {"m_tranCanvas", {{"ref", ""}}}});
+  J canvas = UiNode("Canvas", FullRect(), canvasComponents, canvasChildren);
+  J environment = Node("Environment", J::array({{{"type", "Environment"},
+                                                 {"skyColor", {0.78, 0.88, 1.0, 1}},
+                                                 {"groundColor", {1.0, 0.9, 0.76, 1}},
+                                                 {"ambientIntensity", 0.55},
+                                                 {"rimColor", {1, 1, 1, 1}},
+                                                 {"rimIntensity", 0.2}}}));
+  return {{"name", "GameScene"},
+          {"roots",
+           J::array({MainCamera({0.62f, 0.84f, 0.98f, 1}),
+                     Light("Key Light", {55, -35, 0}, {1, 0.93f, 0.8f, 1}, 1.1f, true),
+                     Light("Fill Light", {35, 145, 0}, {0.72f, 0.82f, 1, 1}, 0.35f, false),
+                     environment, Platform(), TrayStrip(), ctrl, Node("EffectGroup"), canvas})}};
+}
+
+}  // namespace
+
+std::vector<MeshAsset> SceneMeshes() { return {Board(), Walls()}; }
+
+std::vector<SceneFile> MakeScenes() {
+  return {{"GameLoader", GameLoaderScene()}, {"GameScene", GameSceneJson()}};
+}
+
+}  // namespace assetgen
