@@ -233,7 +233,7 @@ std::string String::Format(std::string_view format, std::span<const FormatArg> a
     std::string_view item = format.substr(i + 1, close - i - 1);
     if (item.find('{') != std::string_view::npos) Invalid();
     size_t colon = item.find(':');
-    std::string_view spec = colon == std::string_view::npos ? "" : item.substr(colon + 1);
+    std::string_view formatPart = colon == std::string_view::npos ? "" : item.substr(colon + 1);
     std::string_view head = item.substr(0, colon);
     size_t comma = head.find(',');
     std::string_view index = head.substr(0, comma);
@@ -252,7 +252,7 @@ std::string String::Format(std::string_view format, std::span<const FormatArg> a
           std::abs(alignment) > 100000)
         Invalid();
     }
-    AppendAligned(out, args[argIndex].Text(spec), alignment);
+    AppendAligned(out, args[argIndex].Text(formatPart), alignment);
     i = close + 1;
   }
   return out;  // a copy: the buffer is reused by the next call
