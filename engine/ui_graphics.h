@@ -176,7 +176,8 @@ class Text : public Graphic {
 };
 
 // Draws the graphic of its node once more, offset and in the effect colour, behind it.
-class Shadow : public Behaviour {
+// Registered as "Shadow" and "Outline" (engine::Outline is the 3D highlight of engine/render.h).
+class UiShadow : public Behaviour {
  public:
   Color effectColor() const { return effectColor_; }
   void SetEffectColor(Color c);
@@ -194,7 +195,7 @@ class Shadow : public Behaviour {
   Color effectColor_{0, 0, 0, 0.5f};
   Vec2 effectDistance_{1, -1};
 };
-class Outline : public Shadow {
+class UiOutline : public UiShadow {
  public:
   int copies() const override { return 4; }
 };

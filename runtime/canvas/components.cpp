@@ -17,8 +17,8 @@ namespace engine {
 ENGINE_REGISTER_BEHAVIOUR(Canvas, "Canvas");
 ENGINE_REGISTER_BEHAVIOUR(CanvasScaler, "CanvasScaler");
 ENGINE_REGISTER_BEHAVIOUR(CanvasGroup, "CanvasGroup");
-ENGINE_REGISTER_BEHAVIOUR(Shadow, "Shadow");
-ENGINE_REGISTER_BEHAVIOUR(Outline, "Outline");
+ENGINE_REGISTER_BEHAVIOUR(UiShadow, "Shadow");
+ENGINE_REGISTER_BEHAVIOUR(UiOutline, "Outline");
 ENGINE_REGISTER_BEHAVIOUR(Mask, "Mask");
 ENGINE_REGISTER_BEHAVIOUR(RectMask2D, "RectMask2D");
 
@@ -155,15 +155,15 @@ void Graphic::OnDisable() { ui::MarkChanged(); }
 
 // --- effects ---
 
-void Shadow::SetEffectColor(Color c) {
+void UiShadow::SetEffectColor(Color c) {
   effectColor_ = c;
   ui::MarkChanged();
 }
-void Shadow::SetEffectDistance(Vec2 d) {
+void UiShadow::SetEffectDistance(Vec2 d) {
   effectDistance_ = d;
   ui::MarkChanged();
 }
-Vec2 Shadow::CopyOffset(int i) const {
+Vec2 UiShadow::CopyOffset(int i) const {
   if (copies() == 1) return effectDistance_;
   const Vec2 d = effectDistance_;
   switch (i) {
@@ -177,12 +177,12 @@ Vec2 Shadow::CopyOffset(int i) const {
       return {-d.x, -d.y};
   }
 }
-void Shadow::Reflect(Fields& f) {
+void UiShadow::Reflect(Fields& f) {
   f("effectColor", effectColor_);
   f("effectDistance", effectDistance_);
 }
-void Shadow::OnEnable() { ui::MarkChanged(); }
-void Shadow::OnDisable() { ui::MarkChanged(); }
+void UiShadow::OnEnable() { ui::MarkChanged(); }
+void UiShadow::OnDisable() { ui::MarkChanged(); }
 
 // --- masks ---
 

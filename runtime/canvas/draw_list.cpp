@@ -55,7 +55,7 @@ namespace {
 
 // Shadows and outlines: copies of the mesh in the effect colour, drawn first.
 void ApplyEffects(const engine::Node& n, UiMesh& mesh) {
-  for (auto* fx : n.GetBehaviours<engine::Shadow>()) {
+  for (auto* fx : n.GetBehaviours<engine::UiShadow>()) {
     if (!fx->enabled() || mesh.vertices.empty()) continue;
     const size_t count = mesh.vertices.size();
     const size_t indexCount = mesh.indices.size();

@@ -196,7 +196,7 @@ TEST_F(DrawListTest, ListBatchesClipsAndFadesAndIsRebuiltOnlyOnChange) {
 
 TEST_F(DrawListTest, OutlineAndShadowDrawCopiesFirst) {
   Node* n = Box("Boxed", canvasNode, {}, {100, 100});
-  auto* outline = n->AddBehaviour<engine::Outline>();
+  auto* outline = n->AddBehaviour<engine::UiOutline>();
   outline->SetEffectColor(Color(0, 0, 0, 1));
   outline->SetEffectDistance({4, -4});
   n->GetBehaviour<UiImage>()->SetColor(Color(1, 1, 1, 0.5f));

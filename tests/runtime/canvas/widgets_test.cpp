@@ -117,7 +117,8 @@ TEST_F(WidgetsTest, TemplatesReadAndWriteComponentsAndReferences) {
   EXPECT_EQ(okCopy->GetBehaviour<engine::Button>()->targetGraphic(),
             okCopy->Find("bg")->GetBehaviour<engine::Graphic>());
   EXPECT_EQ(okCopy->Find("label")->GetBehaviour<engine::Text>()->text(), "确定");
-  EXPECT_EQ(okCopy->Find("label")->GetBehaviour<engine::Outline>()->effectDistance(), Vec2(2, -2));
+  EXPECT_EQ(okCopy->Find("label")->GetBehaviour<engine::UiOutline>()->effectDistance(),
+            Vec2(2, -2));
 }
 
 TEST_F(WidgetsTest, DriverLocatesTapsAndReadsUiNodes) {
