@@ -1,0 +1,141 @@
+#include "ui/alert_manager.h"
+
+#include "engine/canvas.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "ui/alert.h"
+#include "ui/alert_ok.h"
+#include "ui/loading_panels.h"
+#include "ui/ui_manager.h"
+
+namespace Lumo {
+namespace {
+
+std::function<std::string(std::string_view)>& TextSource() {
+  static std::function<std::string(std::string_view)> source;
+  return source;
+}
+
+engine::Node* AlertCanvasNode(std::string_view what) {
+  engine::Canvas* canvas = UIManager::Instance().AlertCanvas();
+  if (!canvas) {
+    engine::Log::Error("AlertManager." + std::string(what) + ": there is no alert canvas yet");
+    return nullptr;
+  }
+  return canvas->node();
+}
+
+}  // namespace
+
+AlertManager& AlertManager::Instance() {
+  static AlertManager instance;
+  return instance;
+}
+
+void AlertManager::SetTextSource(std::function<std::string(std::string_view)> source) {
+  TextSource() = std::move(source);
+}
+
+Alert* AlertManager::Show(const std::string& _str, float _time, std::string_view _objPath) {
+  engine::Node* parent = AlertCanvasNode("Show");
+  if (!parent) return nullptr;
+  if (!alertObj) {
+    std::string_view path = _objPath.empty() ? kToastPath : _objPath;
+    alertObj = engine::Resources::Load(path);
+    if (!alertObj) {
+      engine::Log::Error("AlertManager.Show: toast template not found: " + std::string(path));
+      return nullptr;
+    }
+  }
+  engine::Node* n = engine::Instantiate(alertObj, parent);
+  Alert* alert = n ? n->GetBehaviour<Alert>() : nullptr;
+  if (!alert) {
+    engine::Log::Error("AlertManager.Show: the toast template has no Lumo.Alert");
+    if (n) engine::Destroy(n);
+    return nullptr;
+  }
+  alert->Init(_str, _time);
+  return alert;
+}
+
+Alert* AlertManager::ShowLan(std::string_view _lanKey, float _time, std::string_view _objPath) {
+  std::string text = TextSource() ? TextSource()(_lanKey) : std::string(_lanKey);
+  return Show(text, _time, _objPath);
+}
+
+AlertOK* AlertManager::CreateDialog(std::function<void(const std::any&)> onClose) {
+  engine::Canvas* canvas = UIManager::Instance().AlertCanvas();
+  if (!AlertCanvasNode("AlertOK")) return nullptr;
+  UIPanelBase* panel = UIManager::Instance().Create(kDialogPath, {}, PanelMaskMode::Block, canvas,
+                                                    std::move(onClose));
+  if (!panel) return nullptr;
+  auto* dialog = dynamic_cast<AlertOK*>(panel);
+  if (!dialog) {
+    engine::Log::Error("AlertManager: the dialog template has no Lumo.AlertOK");
+    panel->InitCallback(nullptr);
+    panel->Close(false);
+  }
+  return dialog;
+}
+
+AlertOK* AlertManager::AlertOk(const std::string& _message, std::function<void()> _onOkBtnClick) {
+  AlertOK* dialog = CreateDialog([onOk = std::move(_onOkBtnClick)](const std::any&) {
+    if (onOk) onOk();
+  });
+  if (dialog) dialog->ShowAlertOK(_message);
+  return dialog;
+}
+
+AlertOK* AlertManager::AlertOkAndCancel(const std::string& _message,
+                                        std::function<void()> _onOkBtnClick,
+                                        std::function<void()> _onCancelBtnClick) {
+  AlertOK* dialog = CreateDialog([onOk = std::move(_onOkBtnClick),
+                                  onCancel = std::move(_onCancelBtnClick)](const std::any& result) {
+    const std::string* answer = std::any_cast<std::string>(&result);
+    if (!answer) return;
+    if (*answer == AlertOK::kOK && onOk) onOk();
+    if (*answer == AlertOK::kCancel && onCancel) onCancel();
+  });
+  if (dialog) dialog->ShowAlertAndCancel(_message);
+  return dialog;
+}
+
+CWLoadingPanel* AlertManager::ShowLoading(std::string_view /*_tipText*/, float _outTime) {
+  engine::Node* parent = AlertCanvasNode("ShowLoading");
+  if (!parent) return nullptr;
+  if (CWLoadingPanel* panel = loadingPanel_.get()) {
+    panel->node()->SetActive(true);
+    panel->node()->SetAsLastSibling();
+  } else {
+    engine::TemplatePtr tmpl = engine::Resources::Load(kLoadingPath);
+    if (!tmpl) {
+      engine::Log::Error("AlertManager.ShowLoading: template not found: " +
+                         std::string(kLoadingPath));
+      return nullptr;
+    }
+    engine::Node* n = engine::Instantiate(tmpl, parent);
+    CWLoadingPanel* made = n ? n->GetBehaviour<CWLoadingPanel>() : nullptr;
+    if (!made) {
+      engine::Log::Error("AlertManager.ShowLoading: the template has no Lumo.CWLoadingPanel");
+      if (n) engine::Destroy(n);
+      return nullptr;
+    }
+    loadingPanel_ = made;
+  }
+  if (loadingTimer) loadingTimer->Kill();
+  loadingTimer = TimerManager::Instance().StartOnceTimer(
+      [this](ITimer&) {
+        // The manager lives for the whole run, so `this` outlives the timer.
+        HideLoading();
+      },
+      _outTime);
+  return loadingPanel_.get();
+}
+
+void AlertManager::HideLoading() {
+  if (loadingTimer) loadingTimer->Kill();
+  loadingTimer.reset();
+  if (CWLoadingPanel* panel = loadingPanel_.get()) panel->node()->SetActive(false);
+}
+
+}  // namespace Lumo

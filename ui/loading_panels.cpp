@@ -1,0 +1,89 @@
+#include "ui/loading_panels.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/fields.h"
+#include "engine/node.h"
+#include "engine/random.h"
+#include "engine/registry.h"
+#include "engine/time.h"
+#include "engine/tween.h"
+#include "engine/ui_graphics.h"
+#include "framework/scene_controller.h"
+#include "framework/uniform_scene.h"
+
+namespace Lumo {
+
+ENGINE_REGISTER_BEHAVIOUR(CWLoadingPanel, "Lumo.CWLoadingPanel");
+ENGINE_REGISTER_BEHAVIOUR(LoadingPanel, "Lumo.LoadingPanel");
+
+namespace {
+std::function<void()>& StartHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+}  // namespace
+
+void CWLoadingPanel::Reflect(engine::Fields& f) { f("spinner", spinner); }
+
+void CWLoadingPanel::Update() {
+  if (engine::Node* s = spinner.get())
+    s->Rotate({0, 0, -kSpinDegreesPerSecond * engine::Time::unscaledDeltaTime()});
+}
+
+void LoadingPanel::SetStartHook(std::function<void()> hook) { StartHook() = std::move(hook); }
+
+void LoadingPanel::Reflect(engine::Fields& f) {
+  f("_proSlider", _proSlider);
+  f("txtLoad", txtLoad);
+}
+
+void LoadingPanel::Awake() {
+  if (engine::UiImage* bar = _proSlider.get()) bar->SetFillAmount(0);
+}
+
+void LoadingPanel::Start() {
+  float delay = engine::Random::Range(0.2f, 0.6f);
+  float step = engine::Random::Range(0.1f, 0.2f);
+  engine::Ref<LoadingPanel> self = this;
+  StartOnceTimer(
+      [self, step](ITimer&) {
+        if (self) self->DealyCallProgress(step);
+      },
+      delay);
+  if (StartHook()) StartHook()();
+}
+
+void LoadingPanel::DealyCallProgress(float step) {
+  engine::UiImage* bar = _proSlider.get();
+  if (!bar) return;
+  curProgress += step;
+  engine::Ref<LoadingPanel> self = this;
+  if (curProgress >= 1) {
+    curProgress = 1;
+    SetTweenAutoDestory(engine::tween::Fill(bar, 1.0f, 0.1f).OnComplete([] {
+      Norvane::SceneController::Instance().LoadScene<Norvane::GameScene>();
+    }));
+    return;
+  }
+  float duration = engine::Random::Range(0.3f, 0.8f);
+  float next = engine::Random::Range(0.2f, 0.3f);
+  engine::tween::Fill(bar, curProgress, duration).OnComplete([self, next] {
+    if (self) self->DealyCallProgress(next);
+  });
+}
+
+void LoadingPanel::Update() {
+  engine::UiImage* bar = _proSlider.get();
+  if (!bar) return;
+  if (engine::Text* text = txtLoad.get())
+    text->SetText(std::to_string(static_cast<int>(bar->fillAmount() * 100)) + "%");
+}
+
+void LoadingPanel::OnDestroy() {
+  BaseBehaviour::OnDestroy();
+  StopAllRoutines();
+}
+
+}  // namespace Lumo
