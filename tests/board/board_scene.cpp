@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "board/board_hooks.h"
-#include "board/catalogue.h"
 #include "board/pemi_data_manager.h"
 #include "engine/camera.h"
 #include "engine/json.h"
@@ -15,55 +14,6 @@
 namespace board_test {
 
 using engine::Json;
-
-void WriteBoardAssets(const std::string& root) {
-  for (int i = 1; i <= catalogue::kLastIndex; ++i) {
-    Json t = {
-        {"name", catalogue::Names()[i]},
-        {"components", Json::array({Json{{"type", "BoxCollider"}, {"size", {0.5, 0.3, 0.5}}}})},
-        {"children", Json::array({Json{{"name", "visual"}}})}};
-    tessaro::test::WriteResource(root, catalogue::TemplatePath(i) + ".json", t.dump());
-  }
-  Json effect = {{"name", "hecheng"}, {"components", Json::array({Json{{"type", "RecycleCtrl"}}})}};
-  tessaro::test::WriteResource(root, "Effect/hecheng.json", effect.dump());
-
-  Json places = Json::array();
-  for (int i = 0; i < GameCtrl::kTrayPlaces; ++i)
-    places.push_back({{"name", std::to_string(i)}, {"position", {-3.0 + i, 0.5, -6}}});
-  Json scene = {
-      {"name", "GameScene"},
-      {"roots",
-       Json::array(
-           {Json{{"name", "Main Camera"},
-                 {"position", {0, 18, 1.5}},
-                 {"euler", {90, 0, 0}},
-                 {"components", Json::array({Json{{"type", "Camera"}, {"main", true}}})}},
-            Json{{"name", "Platform"},
-                 {"position", {0, -0.25, 1.5}},
-                 {"layer", "Platform"},
-                 {"components",
-                  Json::array({Json{{"type", "BoxCollider"}, {"size", {14, 0.5, 16}}}})}},
-            Json{{"name", "Canvas"},
-                 {"children",
-                  Json::array({Json{{"name", "Normal"},
-                                    {"children", Json::array({Json{{"name", "Panel_Game"}}})}}})}},
-            Json{
-                {"name", "GameCtrl"},
-                {"components",
-                 Json::array({Json{{"type", "GameCtrl"},
-                                   {"tuopan", {{"ref", "tuopan"}}},
-                                   {"maskCube", {{"ref", "MaskCube"}, {"type", "BoxCollider"}}}}})},
-                {"children",
-                 Json::array(
-                     {Json{{"name", "tuopan"}, {"children", places}},
-                      Json{{"name", "MaskCube"},
-                           {"position", {0, 12, 1.5}},
-                           {"layer", "Mask"},
-                           {"components", Json::array({Json{{"type", "BoxCollider"},
-                                                            {"enabled", false},
-                                                            {"size", {40, 0.1, 40}}}})}}})}}})}};
-  tessaro::test::WriteResource(root, "Scenes/GameScene.json", scene.dump());
-}
 
 rt::EngineOptions BoardSceneTest::MakeOptions() {
   rt::EngineOptions o = EngineTest::MakeOptions();

@@ -7,12 +7,10 @@
 
 #include "board/game_ctrl.h"
 #include "engine/math.h"
+#include "tests/board/board_assets.h"
 #include "tests/support/engine_fixture.h"
 
 namespace board_test {
-
-// Writes the scene "GameScene", the 192 object templates and the merge effect under `root`.
-void WriteBoardAssets(const std::string& root);
 
 class BoardSceneTest : public tessaro::test::EngineTest {
  protected:
