@@ -326,20 +326,17 @@ engine::Image GlRenderer::ReadFrame() {
   return img;
 }
 
-void GlRenderer::Present(int windowWidth, int windowHeight, int offsetX, int offsetY) {
+void GlRenderer::Present(int windowWidth, int windowHeight, int x, int y, int w, int h) {
   gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   gl_.Viewport(0, 0, windowWidth, windowHeight);
   gl_.Disable(GL_SCISSOR_TEST);
   gl_.ClearColor(0, 0, 0, 1);
   gl_.Clear(GL_COLOR_BUFFER_BIT);
-  if (!frameFbo_ || width_ <= 0 || height_ <= 0) return;
-  // Letterbox: the largest rectangle of the frame's aspect that fits the window.
-  float scale = std::min(static_cast<float>(windowWidth) / width_,
-                         static_cast<float>(windowHeight) / height_);
-  int w = static_cast<int>(width_ * scale), h = static_cast<int>(height_ * scale);
-  int x = (windowWidth - w) / 2 + offsetX, y = (windowHeight - h) / 2 - offsetY;
+  if (!frameFbo_ || width_ <= 0 || height_ <= 0 || w <= 0 || h <= 0) return;
+  int glY = windowHeight - y - h;  // GL counts rows from the bottom
   gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
-  gl_.BlitFramebuffer(0, 0, width_, height_, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  gl_.BlitFramebuffer(0, 0, width_, height_, x, glY, x + w, glY + h, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
   gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }
 

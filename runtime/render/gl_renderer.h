@@ -37,9 +37,9 @@ class GlRenderer {
                    bool withUi = true);
   // The last frame, rows from the top.
   engine::Image ReadFrame();
-  // Copies the last frame into the window's framebuffer, letterboxed to keep its aspect and
-  // moved by `offset` pixels (screen shake).
-  void Present(int windowWidth, int windowHeight, int offsetX, int offsetY);
+  // Copies the last frame into the window's framebuffer at the rectangle x, y (top-left, window
+  // pixels), w x h; the rest is cleared to black.
+  void Present(int windowWidth, int windowHeight, int x, int y, int w, int h);
   // Draws a picture over the whole window, cropped to fill it (the splash).
   void DrawFullscreenImage(const engine::Image& image, uint32_t version, int windowWidth,
                            int windowHeight);

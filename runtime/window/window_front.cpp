@@ -21,6 +21,7 @@
 #include "runtime/front/driver.h"
 #include "runtime/render/gl_renderer.h"
 #include "runtime/render/render_host.h"
+#include "runtime/window/letterbox.h"
 #include "runtime/window/splash.h"
 
 namespace rt {
@@ -197,27 +198,24 @@ class Window {
     } else {
       renderer_->RenderFrame(opts_.width, opts_.height);
       ShakeOffset shake = CurrentShake();
-      float k = Scale(dw, dh);
-      renderer_->Present(dw, dh, static_cast<int>(shake.x * k), static_cast<int>(shake.y * k));
+      Letterbox box = Letterbox::Fit(opts_.width, opts_.height, dw, dh);
+      renderer_->Present(dw, dh, static_cast<int>(box.x + shake.x * box.scale),
+                         static_cast<int>(box.y + shake.y * box.scale),
+                         static_cast<int>(opts_.width * box.scale),
+                         static_cast<int>(opts_.height * box.scale));
     }
     SDL_GL_SwapWindow(window_);
   }
 
  private:
-  // Drawable pixels per game pixel.
-  float Scale(int dw, int dh) const {
-    return std::min(static_cast<float>(dw) / opts_.width, static_cast<float>(dh) / opts_.height);
-  }
-  // Window coordinates -> game screen pixels, undoing the letterbox.
+  // Window coordinates -> game screen pixels, undoing the letterbox (and high-DPI scaling).
   engine::Vec2 ToGame(int x, int y) const {
     int ww = 0, wh = 0, dw = 0, dh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
     float px = ww > 0 ? static_cast<float>(x) * dw / ww : 0,
           py = wh > 0 ? static_cast<float>(y) * dh / wh : 0;
-    float k = Scale(dw, dh);
-    float ox = (dw - opts_.width * k) / 2, oy = (dh - opts_.height * k) / 2;
-    return {(px - ox) / k, (py - oy) / k};
+    return Letterbox::Fit(opts_.width, opts_.height, dw, dh).ToGame({px, py});
   }
 
   Engine& engine_;
