@@ -262,7 +262,7 @@ J TrayStrip() {
   J strip =
       Node("TrayStrip", J::array(),
            J::array({Placed(
-               Node("Strip", J::array({Renderer("builtin:cube", {0.45f, 0.28f, 0.18f, 1}, false)})),
+               Node("Strip", J::array({Renderer("builtin:cube", {0.36f, 0.21f, 0.13f, 1}, false)})),
                {0, 0, 0}, {7 * L::kTraySpacing + 0.35f, 0.12f, 1.3f})}));
   for (J& s : slots) strip["children"].push_back(s);
   return Placed(strip, {0, L::kTrayY - 0.45f, L::kTrayZ});

@@ -1,0 +1,97 @@
+// The generated scenes load headless with the nodes the game looks for, and the board layout
+// fits the screen: platform between the HUD bars, the tray row above the bottom bar.
+#include "tools/assetgen/scenes.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/camera.h"
+#include "engine/node.h"
+#include "engine/physics.h"
+#include "engine/scene.h"
+#include "tests/support/engine_fixture.h"
+#include "tools/assetgen/generator.h"
+
+namespace assetgen {
+namespace {
+
+const std::string& GeneratedTree() {
+  static tessaro::test::TempDir* dir = [] {
+    auto* d = new tessaro::test::TempDir;  // lives for the whole test program
+    auto errors = Generate({TESSARO_SOURCE_ASSETS, d->path(), 4});
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
+    return d;
+  }();
+  return dir->path();
+}
+
+class SceneLoad : public tessaro::test::EngineTest {
+ protected:
+  rt::EngineOptions MakeOptions() override {
+    rt::EngineOptions o = EngineTest::MakeOptions();
+    o.assetsDir = GeneratedTree();
+    o.screenWidth = 540;
+    o.screenHeight = 1170;
+    return o;
+  }
+  void Load(const std::string& scene) {
+    engine().LoadFirstScene(scene);
+    Step(2);
+    ASSERT_EQ(engine::SceneManager::current().name(), scene);
+  }
+};
+
+TEST_F(SceneLoad, GameLoaderHasLoaderCanvasAndCamera) {
+  Load("GameLoader");
+  for (const char* path :
+       {"Canvas", "Canvas/UICamera", "Canvas/LoadingPanel", "Canvas/LoadingPanel/Bar/Fill",
+        "Canvas/LoadingPanel/Bar/Percent", "Main Camera"})
+    EXPECT_NE(engine::FindNode(path), nullptr) << path;
+  ASSERT_NE(engine::Camera::main(), nullptr);
+}
+
+TEST_F(SceneLoad, GameSceneHasTheBoardTrayHostAndPanelLevels) {
+  Load("GameScene");
+  for (const char* path : {"Canvas/Normal", "Canvas/Window", "Canvas/Tips", "Canvas/UICamera",
+                           "GameCtrl", "GameCtrl/MaskCube", "Platform/Board", "TrayStrip",
+                           "EffectGroup", "Key Light", "Fill Light"})
+    EXPECT_NE(engine::FindNode(path), nullptr) << path;
+  engine::Node* tray = engine::FindNode("GameCtrl/tuopan");
+  ASSERT_NE(tray, nullptr);
+  ASSERT_EQ(tray->childCount(), 7);
+
+  // The mask collider starts disabled, so taps reach the board.
+  engine::Node* mask = engine::FindNode("GameCtrl/MaskCube");
+  auto* box = mask->GetBehaviour<engine::BoxCollider>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_FALSE(box->enabled());
+
+  engine::Camera* cam = engine::Camera::main();
+  ASSERT_NE(cam, nullptr);
+  EXPECT_NEAR(cam->node()->position().y, BoardLayout::kCameraHeight, 1e-4);
+  using L = BoardLayout;
+  auto screen = [&](engine::Vec3 p) {
+    engine::Vec3 s = cam->WorldToScreenPoint(p);
+    return engine::Vec2{s.x / 540.0f, s.y / 1170.0f};  // fractions of the screen, y from the top
+  };
+  // Platform corners (wall tops included) between the HUD bars and on the screen.
+  for (float x : {L::kPlatformMinX - L::kWallThickness, L::kPlatformMaxX + L::kWallThickness})
+    for (float z : {L::kPlatformMinZ - L::kWallThickness, L::kPlatformMaxZ + L::kWallThickness}) {
+      engine::Vec2 f = screen({x, L::kWallHeight, z});
+      EXPECT_GT(f.x, 0.0f) << x << "," << z;
+      EXPECT_LT(f.x, 1.0f) << x << "," << z;
+      EXPECT_GT(f.y, 0.12f) << x << "," << z;
+      EXPECT_LT(f.y, 0.86f) << x << "," << z;
+    }
+  // Tray places: on screen, below the platform and above the bottom bar.
+  float nearEdge = screen({0, 0, L::kPlatformMinZ}).y;
+  for (int i = 0; i < 7; ++i) {
+    engine::Vec2 f = screen(tray->GetChild(i)->position());
+    EXPECT_GT(f.x, 0.05f) << i;
+    EXPECT_LT(f.x, 0.95f) << i;
+    EXPECT_GT(f.y, nearEdge) << i;
+    EXPECT_LT(f.y, 0.86f - 0.04f) << i;
+  }
+}
+
+}  // namespace
+}  // namespace assetgen
