@@ -25,6 +25,19 @@ engine::Node* AlertCanvasNode(std::string_view what) {
   return canvas->node();
 }
 
+// Instantiates `tmpl` under `parent` and takes its T; a tree without one is removed again.
+template <class T>
+T* InstantiateWith(const engine::TemplatePtr& tmpl, engine::Node* parent, std::string_view what) {
+  engine::Node* n = engine::Instantiate(tmpl, parent);
+  T* behaviour = n ? n->GetBehaviour<T>() : nullptr;
+  if (!behaviour) {
+    engine::Log::Error("AlertManager: the " + std::string(what) + " template has no " +
+                       "behaviour of its kind");
+    if (n) engine::Destroy(n);
+  }
+  return behaviour;
+}
+
 }  // namespace
 
 AlertManager& AlertManager::Instance() {
@@ -47,13 +60,8 @@ Alert* AlertManager::Show(const std::string& _str, float _time, std::string_view
       return nullptr;
     }
   }
-  engine::Node* n = engine::Instantiate(alertObj, parent);
-  Alert* alert = n ? n->GetBehaviour<Alert>() : nullptr;
-  if (!alert) {
-    engine::Log::Error("AlertManager.Show: the toast template has no Lumo.Alert");
-    if (n) engine::Destroy(n);
-    return nullptr;
-  }
+  Alert* alert = InstantiateWith<Alert>(alertObj, parent, "toast");
+  if (!alert) return nullptr;
   alert->Init(_str, _time);
   return alert;
 }
@@ -113,13 +121,8 @@ CWLoadingPanel* AlertManager::ShowLoading(std::string_view /*_tipText*/, float _
                          std::string(kLoadingPath));
       return nullptr;
     }
-    engine::Node* n = engine::Instantiate(tmpl, parent);
-    CWLoadingPanel* made = n ? n->GetBehaviour<CWLoadingPanel>() : nullptr;
-    if (!made) {
-      engine::Log::Error("AlertManager.ShowLoading: the template has no Lumo.CWLoadingPanel");
-      if (n) engine::Destroy(n);
-      return nullptr;
-    }
+    CWLoadingPanel* made = InstantiateWith<CWLoadingPanel>(tmpl, parent, "loading overlay");
+    if (!made) return nullptr;
     loadingPanel_ = made;
   }
   if (loadingTimer) loadingTimer->Kill();

@@ -121,7 +121,7 @@ TEST(SerializationTest, TypedJsonRestoresOnlyTheRegisteredType) {
   EXPECT_THROW(Serialization::Serialize_Json(UnknownRecord{}), Serialization::JsonTypeError);
 }
 
-TEST(UiHelpersTest, NewColorDividesBy255) {
+TEST(ColorTest, NewColorDividesBy255) {
   engine::Color c = UI::NewColor(255, 0, 0, 128);
   EXPECT_EQ(c.r, 1.0f);
   EXPECT_EQ(c.g, 0.0f);
