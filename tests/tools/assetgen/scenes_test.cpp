@@ -5,23 +5,29 @@
 #include <gtest/gtest.h>
 
 #include "engine/camera.h"
+#include "engine/layers.h"
 #include "engine/node.h"
 #include "engine/physics.h"
+#include "engine/render.h"
 #include "engine/scene.h"
 #include "tests/support/engine_fixture.h"
+#include "tools/assetgen/catalogue.h"
 #include "tools/assetgen/generator.h"
+#include "tools/assetgen/piece.h"
 
 namespace assetgen {
 namespace {
 
+// One generated data tree for the whole test program, removed at exit.
 const std::string& GeneratedTree() {
-  static tessaro::test::TempDir* dir = [] {
-    auto* d = new tessaro::test::TempDir;  // lives for the whole test program
-    auto errors = Generate({TESSARO_SOURCE_ASSETS, d->path(), 4});
+  static tessaro::test::TempDir dir;
+  static const bool generated = [] {
+    auto errors = Generate({TESSARO_SOURCE_ASSETS, dir.path(), 4});
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
-    return d;
+    return errors.empty();
   }();
-  return dir->path();
+  (void)generated;
+  return dir.path();
 }
 
 class SceneLoad : public tessaro::test::EngineTest {
@@ -90,6 +96,44 @@ TEST_F(SceneLoad, GameSceneHasTheBoardTrayHostAndPanelLevels) {
     EXPECT_LT(f.x, 0.95f) << i;
     EXPECT_GT(f.y, nearEdge) << i;
     EXPECT_LT(f.y, 0.86f - 0.04f) << i;
+  }
+}
+
+// Every piece template builds in the engine: the collider on the root reads its points, the
+// visual part is child 0 with its mesh file present.
+TEST_F(SceneLoad, PieceTemplatesInstantiateWithColliderAndModel) {
+  auto entries = LoadCatalogue(std::string(TESSARO_SOURCE_ASSETS) + "/catalogue.csv");
+  for (const CatalogueEntry& e : entries) {
+    engine::Node* n = engine::Instantiate(engine::Resources::Load(TemplatePath(e)));
+    ASSERT_NE(n, nullptr) << e.name;
+    EXPECT_EQ(n->name(), e.name);
+    EXPECT_EQ(n->layer(), engine::Layers::NameToLayer("TargetObj"));
+    auto* hull = n->GetBehaviour<engine::HullCollider>();
+    ASSERT_NE(hull, nullptr) << e.name;
+    EXPECT_GE(hull->points().size(), 4u) << e.name;
+    EXPECT_LE(hull->points().size(), 16u) << e.name;
+    engine::Node* model = n->GetChild(0);
+    ASSERT_NE(model, nullptr) << e.name;
+    auto* mr = model->GetBehaviour<engine::MeshRenderer>();
+    ASSERT_NE(mr, nullptr) << e.name;
+    EXPECT_TRUE(engine::Resources::Exists(mr->mesh)) << mr->mesh;
+    engine::Destroy(n);
+  }
+  Step();
+}
+
+TEST_F(SceneLoad, MergeEffectHasRingAndSparkles) {
+  engine::Node* fx = engine::Instantiate(engine::Resources::Load("Effect/hecheng"));
+  ASSERT_NE(fx, nullptr);
+  engine::Node* ring = fx->Find("Ring");
+  engine::Node* sparkles = fx->Find("Sparkles");
+  ASSERT_NE(ring, nullptr);
+  ASSERT_NE(sparkles, nullptr);
+  EXPECT_GE(sparkles->childCount(), 6);
+  for (engine::Node* part : {ring, sparkles->GetChild(0)}) {
+    auto* mr = part->GetBehaviour<engine::MeshRenderer>();
+    ASSERT_NE(mr, nullptr);
+    EXPECT_TRUE(engine::Resources::Exists(mr->mesh)) << mr->mesh;
   }
 }
 
