@@ -57,7 +57,8 @@ TEST_F(LedgerTest, FirstStartWritesTheDefaultsInTheFileOrder) {
       "GuaKaCount",   "GetPhoneHD",   "ZhuanPanHD",    "tedayGetProp",   "req_Index",
       "requirements", "taskSld",      "taskType",      "fuLiTaskSld",    "fuLiTaskType"};
   EXPECT_EQ(order, expected);
-  EXPECT_EQ(Reopen().data, d);
+  const HD_JsonData written = d;
+  EXPECT_EQ(Reopen().data, written);
 }
 
 TEST_F(LedgerTest, BalanceAndDayAreCappedOnEveryAssignmentAndOnLoad) {
