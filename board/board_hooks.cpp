@@ -1,8 +1,10 @@
 #include "board/board_hooks.h"
 
+#include "engine/canvas.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/scene.h"
+#include "ui/ui_manager.h"
 
 namespace {
 BoardHooks Defaults() {
@@ -10,7 +12,15 @@ BoardHooks Defaults() {
   h.playSound = [](const std::string& sound) { engine::Log::Info("[board] sound " + sound); };
   h.showRevive = [] { engine::Log::Info("[board] revive panel is not installed"); };
   h.showWin = [] { engine::Log::Info("[board] result panel is not installed"); };
-  h.frameworkPanelOpen = [] { return false; };
+  h.frameworkPanelOpen = [] {
+    auto& panels = Lumo::UIManager::Instance();
+    for (auto& [path, panel] : panels.GetAllPanel())
+      if (panel) return true;
+    if (engine::Canvas* alerts = panels.AlertCanvas())
+      for (engine::Node* c : alerts->node()->children())
+        if (c->activeSelf() && !c->IsDestroying()) return true;
+    return false;
+  };
   // Without the panel manager, the children of the game canvas's panel levels are the panels.
   h.openPanels = [] {
     std::vector<std::string> names;

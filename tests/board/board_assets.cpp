@@ -30,6 +30,11 @@ void WriteBoardAssets(const std::string& root) {
   Json effect = {{"name", "hecheng"}, {"components", Json::array({Json{{"type", "RecycleCtrl"}}})}};
   WriteFile(root, "Effect/hecheng.json", effect.dump());
 
+  Json panel = {{"name", "TestPanel"},
+                {"rect", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}}},
+                {"components", Json::array({Json{{"type", "Lumo.UIPanelBase"}}})}};
+  WriteFile(root, "Panel_New/TestPanel.json", panel.dump());
+
   Json places = Json::array();
   for (int i = 0; i < GameCtrl::kTrayPlaces; ++i)
     places.push_back({{"name", std::to_string(i)}, {"position", {-3.0 + i, 0.5, -6}}});
@@ -47,6 +52,8 @@ void WriteBoardAssets(const std::string& root) {
                  {"components",
                   Json::array({Json{{"type", "BoxCollider"}, {"size", {14, 0.5, 16}}}})}},
             Json{{"name", "Canvas"},
+                 {"rect", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}}},
+                 {"components", Json::array({Json{{"type", "Canvas"}}})},
                  {"children",
                   Json::array({Json{{"name", "Normal"},
                                     {"children", Json::array({Json{{"name", "Panel_Game"}}})}}})}},

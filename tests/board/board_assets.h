@@ -9,7 +9,8 @@ namespace board_test {
 // Writes the scene "GameScene", the 192 object templates and the merge effect under
 // `root`/Resources. The scene: a main camera looking down on a 14 x 16 platform, the canvas level
 // "Canvas/Normal" holding "Panel_Game", and "GameCtrl" with its tray "tuopan" (seven places) and
-// a disabled mask collider "MaskCube" between the camera and the board.
+// a disabled mask collider "MaskCube" between the camera and the board. Also a framework panel
+// "Panel_New/TestPanel".
 void WriteBoardAssets(const std::string& root);
 
 }  // namespace board_test

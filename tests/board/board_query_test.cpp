@@ -5,6 +5,7 @@
 #include "engine/scene.h"
 #include "runtime/front/driver.h"
 #include "tests/board/board_scene.h"
+#include "ui/ui_manager.h"
 
 using engine::Json;
 
@@ -80,6 +81,22 @@ TEST_F(BoardQueryTest, PressTakenByTheCanvasNeverReachesTheBoard) {
   Step();
   TapObject(ctrl().PingTaiProp[0].get());
   EXPECT_EQ(ctrl().ChooseProp.size(), 1u);
+}
+
+TEST_F(BoardQueryTest, OpenFrameworkPanelRaisesTheMaskToo) {
+  StartAtLevel(0);
+  auto& panels = Lumo::UIManager::Instance();
+  panels.InitCanvas();
+  Lumo::UIPanelBase* panel = panels.Create("Panel_New/TestPanel", {}, Lumo::PanelMaskMode::None);
+  ASSERT_NE(panel, nullptr);
+  Step(60);
+  EXPECT_TRUE(ctrl().maskCube->enabled());
+  TapObject(ctrl().PingTaiProp[0].get());
+  EXPECT_TRUE(ctrl().ChooseProp.empty());
+  panel->Close(false);
+  Step(60);
+  EXPECT_FALSE(ctrl().maskCube->enabled());
+  panels.ClearAllPanel(true);
 }
 #endif
 
