@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,8 @@ struct BadLine {
   const char* text;
   const char* message;  // a fragment of the error
 };
+
+void PrintTo(const BadLine& b, std::ostream* os) { *os << b.name; }
 
 class CatalogueErrors : public ::testing::TestWithParam<BadLine> {};
 

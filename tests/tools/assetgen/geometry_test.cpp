@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct ArtCase {
   size_t regions;
   size_t holes;  // in the largest region
 };
+
+void PrintTo(const ArtCase& c, std::ostream* os) { *os << c.name; }
 
 class TraceCase : public ::testing::TestWithParam<ArtCase> {};
 

@@ -7,11 +7,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 #include "tools/assetgen/mp3.h"
 
 namespace assetgen {
+
+// Test names and messages show the file, not the bytes of the record.
+void PrintTo(const SoundSpec& s, std::ostream* os) { *os << s.file; }
+
 namespace {
 
 struct Decoded {
