@@ -10,6 +10,7 @@
 #include "engine/ui_graphics.h"
 #include "engine/ui_widgets.h"
 #include "tests/ui/canvas_fixture.h"
+#include "tests/ui/data_tree_fixture.h"
 #include "ui/button_widgets.h"
 #include "ui/scrol_number_text.h"
 #include "ui/ui_effects.h"
@@ -162,12 +163,23 @@ TEST_F(WidgetsTest, LightSweepsAcrossItsParentAndStops) {
   EXPECT_FALSE(effect->sweeping());
 }
 
-TEST_F(WidgetsTest, TipRisesAndReturnsToThePool) {
-  engine::TemplatePtr t = std::make_shared<engine::Template>(
-      "test/Tip", engine::Json::parse(R"({"name": "Tip", "rect": {"size": [400, 100]},
-        "components": [{"type": "Lumo.UITipCol"}],
-        "children": [{"name": "bg", "rect": {}}, {"name": "txt", "rect": {}, "components": [{"type": "Text"}]}]})"));
-  engine::Node* tip = engine::Instantiate(t, ui().MainCanvas()->node());
+// The bonus panel's way: a tip taken from "UIPool" by template name.
+class TipTest : public tessaro::test::DataTreeTest {
+ protected:
+  rt::EngineOptions MakeOptions() override {
+    rt::EngineOptions o = DataTreeTest::MakeOptions();
+    tessaro::test::WriteResource(assets_.path(), "Tip.json", R"({"name": "Tip",
+        "rect": {"size": [400, 100]}, "components": [{"type": "Lumo.UITipCol"}],
+        "children": [{"name": "bg", "rect": {}},
+                     {"name": "txt", "rect": {}, "components": [{"type": "Text"}]}]})");
+    return o;
+  }
+};
+
+TEST_F(TipTest, TipRisesAndReturnsToThePool) {
+  engine::Pool& pool = engine::Pools::Get("UIPool");
+  engine::Ref<engine::Node> tip = pool.Spawn("Tip", ui().MainCanvas()->node());
+  ASSERT_TRUE(tip);
   auto* col = tip->GetBehaviour<Lumo::UITipCol>();
   EXPECT_EQ(tip->localPosition().y, -400);
   col->TxtId(1);
@@ -179,7 +191,12 @@ TEST_F(WidgetsTest, TipRisesAndReturnsToThePool) {
   EXPECT_GT(tip->localPosition().y, -400 + 300 * 0.8f);
   EXPECT_LT(tip->localPosition().y, -100);
   Step(12, 0.05f);
-  EXPECT_FALSE(tip->activeSelf()) << "back in the pool";
+  ASSERT_TRUE(tip);
+  EXPECT_FALSE(tip->activeSelf());
+  EXPECT_EQ(pool.despawnedCount("Tip"), 1) << "back in the pool";
+  // Taken again, it starts over from the bottom.
+  EXPECT_EQ(pool.Spawn("Tip", ui().MainCanvas()->node()), tip.get());
+  EXPECT_EQ(tip->localPosition().y, -400);
 }
 
 }  // namespace
