@@ -7,7 +7,11 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
+#include "engine/bundle.h"
+#include "runtime/bundles/bundle_pack.h"
+#include "runtime/bundles/zip_archive.h"
 #include "tests/support/engine_fixture.h"
 #include "tools/assetgen/catalogue.h"
 #include "tools/assetgen/contact_sheet.h"
@@ -16,6 +20,7 @@
 #include "tools/assetgen/gltf_io.h"
 #include "tools/assetgen/hull.h"
 #include "tools/assetgen/piece.h"
+#include "tools/assetgen/sounds.h"
 
 namespace assetgen {
 namespace {
@@ -194,6 +199,34 @@ TEST(Generator, TwoRunsGiveIdenticalBytesAndEveryKindHasItsFiles) {
     std::string mesh = j["children"][0]["components"][0]["mesh"];
     EXPECT_TRUE(fa.count("Resources/" + mesh)) << mesh;
   }
+}
+
+// The packaged data folder: the audio bundle holds every sound under "Assets/Audio/", the
+// config bundle its index, and the manifest bundle lists both with the hashes of the files.
+TEST(Generator, BundlesAndManifestDescribeEachOther) {
+  tessaro::test::TempDir out;
+  ASSERT_TRUE(Generate({TESSARO_SOURCE_ASSETS, out.path(), 4}).empty());
+  const std::string dir = out.path() + "/StreamingAssets/AssetBundle/Android/";
+  auto audio = rt::bundles::ReadArchiveFile(dir + "audio");
+  ASSERT_TRUE(audio.error.empty()) << audio.error;
+  std::set<std::string> names;
+  for (const auto& e : audio.entries) names.insert(e.name);
+  for (const SoundSpec& s : SoundList())
+    EXPECT_TRUE(names.count("Assets/Audio/" + s.file)) << s.file;
+  EXPECT_EQ(names.size(), SoundList().size());
+  auto config = rt::bundles::ReadArchiveFile(dir + "config");
+  ASSERT_TRUE(config.error.empty()) << config.error;
+  ASSERT_FALSE(config.entries.empty());
+  EXPECT_EQ(config.entries.back().name, "Assets/Config/index.txt");
+
+  auto manifestBundle = rt::bundles::ReadArchiveFile(dir + "Android");
+  ASSERT_TRUE(manifestBundle.error.empty()) << manifestBundle.error;
+  ASSERT_EQ(manifestBundle.entries.size(), 1u);
+  auto manifest = engine::AssetBundleManifest::Parse(manifestBundle.entries[0].bytes, "test");
+  ASSERT_TRUE(manifest.has_value());
+  EXPECT_EQ(manifest->GetAllAssetBundles(), (std::vector<std::string>{"audio", "config"}));
+  for (const std::string& b : manifest->GetAllAssetBundles())
+    EXPECT_EQ(manifest->GetAssetBundleHash(b), rt::bundles::FileMd5(dir + b)) << b;
 }
 
 TEST(Generator, MissingCatalogueIsReported) {
