@@ -12,10 +12,4 @@ void Pemi_DataManager::Init() {
 
 void Pemi_DataManager::SaveByJson() { save_file::WriteObject(defaultJsonPath, data.ToJson()); }
 
-GameData Pemi_DataManager::ReadJsonData() {
-  save_file::ReadResult file = save_file::ReadObject(defaultJsonPath);
-  if (file.state == save_file::ReadState::Loaded) return GameData::FromJson(file.root);
-  data = GameData();
-  SaveByJson();
-  return GameData();
-}
+GameData Pemi_DataManager::ReadJsonData() { return save_file::ReadRecord(defaultJsonPath, data); }

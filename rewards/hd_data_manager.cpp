@@ -45,13 +45,7 @@ void HD_DataManager::SaveByJson() {
   save_file::WriteObject(defaultJsonPath, data.ToJson());
 }
 
-HD_JsonData HD_DataManager::ReadJsonData() {
-  save_file::ReadResult file = save_file::ReadObject(defaultJsonPath);
-  if (file.state == save_file::ReadState::Loaded) return HD_JsonData::FromJson(file.root);
-  data = HD_JsonData();
-  SaveByJson();
-  return HD_JsonData();
-}
+HD_JsonData HD_DataManager::ReadJsonData() { return save_file::ReadRecord(defaultJsonPath, data); }
 
 bool HD_DataManager::UpdateTask(int id) {
   if (id < 0 || id >= HD_JsonData::kTaskCount) return false;

@@ -25,6 +25,17 @@ ReadResult ReadObject(const std::string& path);
 // Writes `root` without white space; false (logged) when the write failed.
 bool WriteObject(const std::string& path, const engine::Json& root);
 
+// The record stored at `path` (Record::FromJson of its object). A missing or unreadable file
+// gives a default record: `live` becomes one too and is written to `path` first.
+template <class Record>
+Record ReadRecord(const std::string& path, Record& live) {
+  ReadResult file = ReadObject(path);
+  if (file.state == ReadState::Loaded) return Record::FromJson(file.root);
+  live = Record();
+  WriteObject(path, live.ToJson());
+  return Record();
+}
+
 // Member readers: leave `value` alone when the member is missing or of another type.
 void Read(const engine::Json& obj, const char* name, bool& value);
 void Read(const engine::Json& obj, const char* name, int& value);
