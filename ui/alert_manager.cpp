@@ -71,13 +71,13 @@ Alert* AlertManager::ShowLan(std::string_view _lanKey, float _time, std::string_
   return Show(text, _time, _objPath);
 }
 
-AlertOK* AlertManager::CreateDialog(std::function<void(const std::any&)> onClose) {
+Lumo::AlertOK* AlertManager::CreateDialog(std::function<void(const std::any&)> onClose) {
   engine::Canvas* canvas = UIManager::Instance().AlertCanvas();
   if (!AlertCanvasNode("AlertOK")) return nullptr;
   UIPanelBase* panel = UIManager::Instance().Create(kDialogPath, {}, PanelMaskMode::Block, canvas,
                                                     std::move(onClose));
   if (!panel) return nullptr;
-  auto* dialog = dynamic_cast<AlertOK*>(panel);
+  auto* dialog = dynamic_cast<Lumo::AlertOK*>(panel);
   if (!dialog) {
     engine::Log::Error("AlertManager: the dialog template has no Lumo.AlertOK");
     panel->InitCallback(nullptr);
@@ -86,24 +86,26 @@ AlertOK* AlertManager::CreateDialog(std::function<void(const std::any&)> onClose
   return dialog;
 }
 
-AlertOK* AlertManager::AlertOk(const std::string& _message, std::function<void()> _onOkBtnClick) {
-  AlertOK* dialog = CreateDialog([onOk = std::move(_onOkBtnClick)](const std::any&) {
+Lumo::AlertOK* AlertManager::AlertOK(const std::string& _message,
+                                     std::function<void()> _onOkBtnClick) {
+  Lumo::AlertOK* dialog = CreateDialog([onOk = std::move(_onOkBtnClick)](const std::any&) {
     if (onOk) onOk();
   });
   if (dialog) dialog->ShowAlertOK(_message);
   return dialog;
 }
 
-AlertOK* AlertManager::AlertOkAndCancel(const std::string& _message,
-                                        std::function<void()> _onOkBtnClick,
-                                        std::function<void()> _onCancelBtnClick) {
-  AlertOK* dialog = CreateDialog([onOk = std::move(_onOkBtnClick),
-                                  onCancel = std::move(_onCancelBtnClick)](const std::any& result) {
-    const std::string* answer = std::any_cast<std::string>(&result);
-    if (!answer) return;
-    if (*answer == AlertOK::kOK && onOk) onOk();
-    if (*answer == AlertOK::kCancel && onCancel) onCancel();
-  });
+Lumo::AlertOK* AlertManager::AlertOkAndCancel(const std::string& _message,
+                                              std::function<void()> _onOkBtnClick,
+                                              std::function<void()> _onCancelBtnClick) {
+  Lumo::AlertOK* dialog =
+      CreateDialog([onOk = std::move(_onOkBtnClick),
+                    onCancel = std::move(_onCancelBtnClick)](const std::any& result) {
+        const std::string* answer = std::any_cast<std::string>(&result);
+        if (!answer) return;
+        if (*answer == Lumo::AlertOK::kOK && onOk) onOk();
+        if (*answer == Lumo::AlertOK::kCancel && onCancel) onCancel();
+      });
   if (dialog) dialog->ShowAlertAndCancel(_message);
   return dialog;
 }

@@ -33,11 +33,11 @@ class IAlertManager {
                       std::string_view _objPath = {}) = 0;
   virtual Alert* ShowLan(std::string_view _lanKey, float _time = 1.6f,
                          std::string_view _objPath = {}) = 0;
-  virtual AlertOK* AlertOk(const std::string& _message,
-                           std::function<void()> _onOkBtnClick = nullptr) = 0;
-  virtual AlertOK* AlertOkAndCancel(const std::string& _message,
-                                    std::function<void()> _onOkBtnClick = nullptr,
-                                    std::function<void()> _onCancelBtnClick = nullptr) = 0;
+  virtual class AlertOK* AlertOK(const std::string& _message,
+                                 std::function<void()> _onOkBtnClick = nullptr) = 0;
+  virtual class AlertOK* AlertOkAndCancel(const std::string& _message,
+                                          std::function<void()> _onOkBtnClick = nullptr,
+                                          std::function<void()> _onCancelBtnClick = nullptr) = 0;
   virtual CWLoadingPanel* ShowLoading(std::string_view _tipText = {}, float _outTime = 5) = 0;
   virtual void HideLoading() = 0;
 };
@@ -57,13 +57,13 @@ class AlertManager : public IAlertManager {
   Alert* ShowLan(std::string_view _lanKey, float _time = 1.6f,
                  std::string_view _objPath = {}) override;
   // The one-button dialog; `_onOkBtnClick` runs once when it closes, however it closes.
-  AlertOK* AlertOk(const std::string& _message,
-                   std::function<void()> _onOkBtnClick = nullptr) override;
+  class AlertOK* AlertOK(const std::string& _message,
+                         std::function<void()> _onOkBtnClick = nullptr) override;
   // The two-button dialog; OK runs `_onOkBtnClick`, cancel `_onCancelBtnClick`, a close without
   // an answer neither.
-  AlertOK* AlertOkAndCancel(const std::string& _message,
-                            std::function<void()> _onOkBtnClick = nullptr,
-                            std::function<void()> _onCancelBtnClick = nullptr) override;
+  class AlertOK* AlertOkAndCancel(const std::string& _message,
+                                  std::function<void()> _onOkBtnClick = nullptr,
+                                  std::function<void()> _onCancelBtnClick = nullptr) override;
   CWLoadingPanel* ShowLoading(std::string_view _tipText = {}, float _outTime = 5) override;
   void HideLoading() override;
 
@@ -71,7 +71,7 @@ class AlertManager : public IAlertManager {
 
  private:
   AlertManager() = default;
-  AlertOK* CreateDialog(std::function<void(const std::any&)> onClose);
+  class AlertOK* CreateDialog(std::function<void(const std::any&)> onClose);
 
   engine::TemplatePtr alertObj;
   engine::Ref<CWLoadingPanel> loadingPanel_;

@@ -112,7 +112,7 @@ TEST_F(AlertTest, TwoButtonDialogCallsOnlyThePressedSideAfterClosing) {
 
 TEST_F(AlertTest, DialogsClosedWithoutAnAnswer) {
   int okOnly = 0, ok = 0, cancel = 0;
-  Lumo::AlertOK* single = alerts().AlertOk("提示", [&] { ++okOnly; });
+  Lumo::AlertOK* single = alerts().AlertOK("提示", [&] { ++okOnly; });
   ASSERT_NE(single, nullptr);
   EXPECT_TRUE(single->okButton()->node()->activeSelf());
   EXPECT_FALSE(single->cancelButton()->node()->activeSelf());
@@ -130,7 +130,7 @@ TEST_F(AlertTest, DialogsClosedWithoutAnAnswer) {
 
 TEST_F(AlertTest, DialogMaskSwallowsTouchesOutside) {
   int ok = 0;
-  engine::Ref<Lumo::AlertOK> dialog = alerts().AlertOk("m", [&] { ++ok; });
+  engine::Ref<Lumo::AlertOK> dialog = alerts().AlertOK("m", [&] { ++ok; });
   Step(30);
   TapAt({10, 10});
   Step(30);
