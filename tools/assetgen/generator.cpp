@@ -78,6 +78,27 @@ std::vector<rt::bundles::PackEntry> ConfigEntries(const std::string& dir) {
   return out;
 }
 
+// Hand-kept resources (panel templates, tables, a modelled mesh) from assets/Resources,
+// copied as they are after the generated files, so a hand-made file replaces a generated one
+// of the same path.
+void CopyHandResources(const std::string& from, const std::string& res) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(from, ec)) return;
+  std::vector<std::string> files;
+  for (const auto& f : std::filesystem::recursive_directory_iterator(from))
+    if (f.is_regular_file()) {
+      std::string rel = std::filesystem::relative(f.path(), from).generic_string();
+      if (!rel.empty() && rel[0] != '.' && rel.find("/.") == std::string::npos)
+        files.push_back(rel);
+    }
+  std::sort(files.begin(), files.end());
+  for (const std::string& rel : files) {
+    auto bytes = ReadFile(from + "/" + rel);
+    if (!bytes) throw std::runtime_error("cannot read " + from + "/" + rel);
+    WriteFileIfChanged(res + rel, *bytes);
+  }
+}
+
 void Check(bool ok, const std::string& what, const std::string& error) {
   if (!ok) throw std::runtime_error(what + ": " + error);
 }
@@ -120,6 +141,7 @@ std::vector<std::string> Generate(const GenOptions& opt) {
   if (!errors.empty()) return errors;
 
   try {
+    CopyHandResources(opt.sourceDir + "/Resources", res);
     std::string err;
     std::vector<rt::bundles::PackEntry> audio;
     for (size_t i = 0; i < mp3.size(); ++i)

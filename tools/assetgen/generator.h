@@ -6,6 +6,10 @@
 //   <out>/Resources/UI/..., Fonts/..., Effect/..., Scenes/...
 //   <out>/StreamingAssets/AssetBundle/Android/...     bundles and their manifest
 //
+// Files kept by hand under <source>/Resources/ are copied to <out>/Resources/ as they are,
+// after the generated ones: a hand-made file (a panel template, a modelled mesh) of the same
+// path replaces the generated one.
+//
 // The output depends only on the inputs: two runs give identical bytes.
 #pragma once
 

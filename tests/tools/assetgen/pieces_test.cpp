@@ -229,6 +229,20 @@ TEST(Generator, BundlesAndManifestDescribeEachOther) {
     EXPECT_EQ(manifest->GetAssetBundleHash(b), rt::bundles::FileMd5(dir + b)) << b;
 }
 
+TEST(Generator, HandKeptResourcesAreCopiedAndReplaceGeneratedOnes) {
+  tessaro::test::TempDir src, out;
+  WriteFileIfChanged(src / "catalogue.csv",
+                     *ReadFile(std::string(TESSARO_SOURCE_ASSETS) + "/catalogue.csv"));
+  WriteFileIfChanged(src / "Resources/Panel_New/Panel_Test.json", "{\"name\": \"Panel_Test\"}\n");
+  WriteFileIfChanged(src / "Resources/Meshes/cat.glb", "a modelled cat");
+  WriteFileIfChanged(src / "Resources/.hidden", "editor state");
+  ASSERT_TRUE(Generate({src.path(), out.path(), 4}).empty());
+  EXPECT_EQ(ReadFile(out / "Resources/Panel_New/Panel_Test.json"), "{\"name\": \"Panel_Test\"}\n");
+  EXPECT_EQ(ReadFile(out / "Resources/Meshes/cat.glb"), "a modelled cat");
+  EXPECT_FALSE(ReadFile(out / "Resources/.hidden").has_value());
+  EXPECT_TRUE(ReadFile(out / "Resources/Meshes/dog.glb").has_value());
+}
+
 TEST(Generator, MissingCatalogueIsReported) {
   tessaro::test::TempDir src, out;
   auto errors = Generate({src.path(), out.path(), 1});
