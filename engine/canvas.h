@@ -14,6 +14,7 @@
 // - Main thread only.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -183,6 +184,11 @@ std::optional<Rect> ScreenRect(const Node& node);
 std::optional<Vec2> ScreenCenter(const Node& node);
 // A screen pixel in the node's local rect space (pivot at the origin, canvas units, y-up).
 std::optional<Vec2> ScreenToLocal(const Node& node, Vec2 screen);
+// The world point under a screen pixel on the plane of the node's rect (where a UI camera
+// would put it); compare with other UI nodes' `position()`.
+std::optional<Vec3> ScreenToWorldInRect(const Node& node, Vec2 screen);
+// The rect's corners in world space: bottom-left, top-left, top-right, bottom-right.
+std::optional<std::array<Vec3, 4>> WorldCorners(const Node& node);
 }  // namespace ui
 
 // --- sprites ---------------------------------------------------------------------------------

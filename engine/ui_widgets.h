@@ -213,7 +213,6 @@ class ScrollRect : public Behaviour, public PointerHandler {
   bool ContentBounds(Bounds& content, Bounds& view) const;
   Vec2 OverEdge(Vec2 delta) const;  // how far the content is beyond the view after moving delta
   void MoveContent(Vec2 canvasDelta);
-  float Scale() const;  // screen pixels per canvas unit
   Ref<Node> content_, viewport_;
   bool horizontal_ = false, vertical_ = true;
   bool inertia_ = true;
@@ -221,12 +220,10 @@ class ScrollRect : public Behaviour, public PointerHandler {
   float elasticity_ = 0.1f;
   MovementType movementType_ = MovementType::Elastic;
   Vec2 velocity_{};
-  Vec2 springVelocity_{};
   bool dragging_ = false;
   Vec2 lastPosition_{};
   Vec2 pointerStartCanvas_{}, contentStart_{};
-  Vec2 dragMoved_{};
-  float dragTime_ = 0;
+  Vec2 reportedPosition_{};  // the normalized position onValueChanged last reported
 };
 
 // Pointer callbacks that game code adds at run time.

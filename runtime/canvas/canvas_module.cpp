@@ -6,6 +6,7 @@
 #include "engine/driver.h"
 #include "engine/input.h"
 #include "engine/node.h"
+#include "engine/rect_transform.h"
 #include "engine/ui_graphics.h"
 #include "runtime/canvas/canvas_system.h"
 #include "runtime/canvas/event_system.h"
@@ -86,6 +87,21 @@ std::optional<Vec2> ScreenToLocal(const Node& node, Vec2 screen) {
   const rt::NodeGeometry* g = rt::CanvasSystem::Get().Geometry(node);
   if (!g) return std::nullopt;
   return g->toLocal.Apply(screen);
+}
+
+std::optional<Vec3> ScreenToWorldInRect(const Node& node, Vec2 screen) {
+  auto local = ScreenToLocal(node, screen);
+  if (!local) return std::nullopt;
+  return node.TransformPoint({local->x, local->y, 0});
+}
+
+std::optional<std::array<Vec3, 4>> WorldCorners(const Node& node) {
+  rt::CanvasSystem::Get().Refresh();
+  if (!rt::CanvasSystem::Get().Geometry(node)) return std::nullopt;
+  const Rect& r = node.rect()->rect;
+  return std::array<Vec3, 4>{
+      node.TransformPoint({r.x, r.y, 0}), node.TransformPoint({r.x, r.yMax(), 0}),
+      node.TransformPoint({r.xMax(), r.yMax(), 0}), node.TransformPoint({r.xMax(), r.y, 0})};
 }
 
 }  // namespace engine::ui

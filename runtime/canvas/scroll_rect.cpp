@@ -150,11 +150,6 @@ void ScrollRect::SetHorizontalNormalizedPosition(float x) {
   SetNormalizedPosition({x, normalizedPosition().y});
 }
 
-float ScrollRect::Scale() const {
-  Canvas* c = node()->GetBehaviourInParent<Canvas>();
-  return c ? c->rootCanvas()->scaleFactor() : 1.0f;
-}
-
 void ScrollRect::OnPointerDown(const PointerEvent&) { velocity_ = {}; }
 
 void ScrollRect::OnBeginDrag(const PointerEvent& e) {
@@ -238,8 +233,8 @@ void ScrollRect::Update() {
   lp = c->localPosition();
   lastPosition_ = {lp.x, lp.y};
   Vec2 n = normalizedPosition();
-  if (n != dragMoved_) {
-    dragMoved_ = n;
+  if (n != reportedPosition_) {
+    reportedPosition_ = n;
     onValueChanged.Invoke(n);
   }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene.h"
+#include "engine/tween.h"
 #include "runtime/canvas/canvas_system.h"
 #include "runtime/canvas/ui_mesh.h"
 #include "tests/runtime/canvas/canvas_fixture.h"
@@ -192,6 +193,21 @@ TEST_F(DrawListTest, ListBatchesClipsAndFadesAndIsRebuiltOnlyOnChange) {
   EXPECT_TRUE(l2.commands[2].clipped);
   EXPECT_NEAR(l2.commands[2].clip.width, 20, 0.01f);
   EXPECT_NEAR(l2.commands[2].clip.x, 260, 0.01f);
+}
+
+TEST_F(DrawListTest, TweensFadeGroupsAndFillImages) {
+  Node* panel = Ui("Panel", canvasNode, {0, 0}, {1, 1}, {}, {0, 0});
+  auto* group = panel->AddBehaviour<engine::CanvasGroup>();
+  Node* bar = Box("Bar", panel, {}, {200, 50});
+  auto* img = bar->GetBehaviour<UiImage>();
+  img->SetType(UiImage::Type::Filled);
+  engine::tween::Fade(group, 0.0f, 1.0f).SetEase(engine::Ease::Linear);
+  engine::tween::Fill(img, 0.0f, 1.0f).SetEase(engine::Ease::Linear);
+  Step(30);  // half way
+  const rt::UiDrawList& l = List();
+  ASSERT_EQ(l.vertices.size(), 4u);
+  EXPECT_NEAR(static_cast<int>(l.vertices[0].rgba >> 24), 128, 3);
+  EXPECT_NEAR(l.vertices[2].x - l.vertices[0].x, 50, 1.0f) << "half of 100 px";
 }
 
 TEST_F(DrawListTest, OutlineAndShadowDrawCopiesFirst) {

@@ -185,6 +185,17 @@ TEST_F(LayoutTest, MovingAUiNodeByItsTransformMovesItsAnchoredPosition) {
   engine::Vec3 w = box->position();
   EXPECT_NEAR(w.x, 270 + 30, 0.01f);
   EXPECT_NEAR(w.y, 585 - 5, 0.01f);
+  auto corners = engine::ui::WorldCorners(*box);
+  ASSERT_TRUE(corners);
+  EXPECT_NEAR((*corners)[0].x, 300 - 25, 0.01f);
+  EXPECT_NEAR((*corners)[0].y, 580 - 25, 0.01f);
+  EXPECT_NEAR((*corners)[2].x, 300 + 25, 0.01f);
+  EXPECT_NEAR((*corners)[2].y, 580 + 25, 0.01f);
+  // The screen pixel of the box's centre maps back onto its world position.
+  auto onRect = engine::ui::ScreenToWorldInRect(*box, Center(box));
+  ASSERT_TRUE(onRect);
+  EXPECT_NEAR(onRect->x, w.x, 0.01f);
+  EXPECT_NEAR(onRect->y, w.y, 0.01f);
 }
 
 TEST_F(LayoutTest, VerticalGroupWithFitterStacksItsChildren) {
