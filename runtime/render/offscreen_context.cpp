@@ -98,8 +98,9 @@ OffscreenContext::~OffscreenContext() {
   if (!display_) return;
   eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   if (context_) eglDestroyContext(display_, context_);
-  eglTerminate(display_);
-  eglReleaseThread();
+  // The display stays initialised for the next context: terminating it unloads the driver,
+  // whose left-over allocations then show up as leaks nobody can name, and loading it again
+  // costs a noticeable part of a second.
 }
 
 bool OffscreenContext::MakeCurrent() {

@@ -94,12 +94,18 @@ class Window {
     renderer_.reset();
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL video and the GL library stay loaded until the process ends: unloading the GL driver
+    // leaves allocations behind that leak checkers cannot attribute, and the window front runs
+    // once per process anyway.
   }
 
   bool Open(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       error = std::string("cannot start SDL video: ") + SDL_GetError();
+      return false;
+    }
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+      error = std::string("cannot load the GL library: ") + SDL_GetError();
       return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/application.h"
 #include "engine/behaviour.h"
 #include "engine/camera.h"
 #include "engine/node.h"
@@ -52,6 +53,7 @@ TEST(Letterbox, FitsTheFrameAndMapsPointsBack) {
 struct Probe : engine::Behaviour {
   int frames = 0;
   std::vector<bool> pauses;
+  bool pausedAfterFocusLoss = false, pausedAfterFocusGain = true;
   bool quitHook = false;
   bool hadWindowRenderer = false;
   std::optional<engine::Image> shot;
@@ -59,7 +61,9 @@ struct Probe : engine::Behaviour {
   void Update() override {
     ++frames;
     if (frames == 3) Push(SDL_WINDOWEVENT_FOCUS_LOST);
+    if (frames == 4) pausedAfterFocusLoss = engine::Application::isPaused();
     if (frames == 5) Push(SDL_WINDOWEVENT_FOCUS_GAINED);
+    if (frames == 6) pausedAfterFocusGain = engine::Application::isPaused();
     if (frames == 7) {
       hadWindowRenderer = rt::WindowRenderer() != nullptr;
       shot = engine::Renderer::Screenshot(&error);
@@ -98,7 +102,11 @@ TEST_P(WindowFront, RunsFramesPausesOnFocusLossAndQuitsOnClose) {
   rt::SetSplashVisible(true);
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(probe->quitHook);
-  EXPECT_EQ(probe->pauses, (std::vector<bool>{true, false}));
+  // The window system may add focus changes of its own; the pushed ones must be seen in order.
+  EXPECT_TRUE(probe->pausedAfterFocusLoss);
+  EXPECT_FALSE(probe->pausedAfterFocusGain);
+  ASSERT_GE(probe->pauses.size(), 2u);
+  EXPECT_FALSE(probe->pauses.back());
   EXPECT_TRUE(probe->hadWindowRenderer);
   EXPECT_EQ(rt::WindowRenderer(), nullptr) << "the renderer is handed back when the window closes";
   ASSERT_TRUE(probe->shot) << probe->error;
