@@ -34,6 +34,7 @@ void BoardSceneTest::SetUp() {
 
 void BoardSceneTest::TearDown() {
   EngineTest::TearDown();
+  HD_DataManager::SetToday({});
   Pemi_DataManager::ReleaseInstance();
   HD_DataManager::ReleaseInstance();
   BoardHooks::Reset();

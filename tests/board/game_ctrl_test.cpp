@@ -10,6 +10,7 @@
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/tween.h"
+#include "rewards/hd_data_manager.h"
 #include "tests/board/board_scene.h"
 
 using engine::Node;
@@ -234,6 +235,23 @@ TEST_F(GameCtrlTest, ReloadDropsTheOldBoardAndItsMovesQuietly) {
   for (Node* c : ctrl().node()->children())
     if (c->layer() == engine::Layers::NameToLayer("TargetObj")) ++objects;
   EXPECT_EQ(objects, 15);
+}
+
+}  // namespace
+}  // namespace board_test
+
+namespace board_test {
+namespace {
+
+TEST_F(GameCtrlTest, ANewDayWhilePlayingMovesTheBonusDayOn) {
+  int today = 20260310;
+  HD_DataManager::SetToday([&today] { return today; });
+  StartAtLevel(0);
+  HD_DataManager* ledger = HD_DataManager::Instance();
+  EXPECT_EQ(ledger->data.loadDayCount(), 1);
+  today = 20260311;
+  Run(11.0f);  // the board looks at the date every 600 frames
+  EXPECT_EQ(ledger->data.loadDayCount(), 2);
 }
 
 }  // namespace
