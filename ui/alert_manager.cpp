@@ -1,8 +1,11 @@
 #include "ui/alert_manager.h"
 
+#include <algorithm>
+
 #include "engine/canvas.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "framework/scene_controller.h"
 #include "ui/alert.h"
 #include "ui/alert_ok.h"
 #include "ui/loading_panels.h"
@@ -127,14 +130,24 @@ CWLoadingPanel* AlertManager::ShowLoading(std::string_view /*_tipText*/, float _
     if (!made) return nullptr;
     loadingPanel_ = made;
   }
+  ArmTimeOut(_outTime);
+  return loadingPanel_.get();
+}
+
+void AlertManager::ArmTimeOut(float seconds) {
   if (loadingTimer) loadingTimer->Kill();
   loadingTimer = TimerManager::Instance().StartOnceTimer(
       [this](ITimer&) {
         // The manager lives for the whole run, so `this` outlives the timer.
         HideLoading();
       },
-      _outTime);
-  return loadingPanel_.get();
+      seconds);
+}
+
+void AlertManager::CarryTimeOutAcrossScenes() {
+  if (!loadingTimer || !loadingTimer->IsAlive() || !loadingTimer->IsRunning()) return;
+  if (!loadingTimer->IsOrphaned() || !Norvane::SceneController::Instance().CurScene()) return;
+  ArmTimeOut(std::max(0.0f, loadingTimer->DurationTime() - loadingTimer->CurTime()));
 }
 
 void AlertManager::HideLoading() {

@@ -8,7 +8,8 @@
 //   reused whatever later calls ask for.
 // - The dialogs sit behind a Block mask: touching outside them does nothing.
 // - ShowLoading arms a time-out of `_outTime` seconds, replacing any pending one, so the overlay
-//   stays until `_outTime` after the latest call unless HideLoading comes first.
+//   stays until `_outTime` after the latest call unless HideLoading comes first. A scene switch
+//   does not lose the time-out: the overlay carries what is left of it into the next scene.
 // - Main thread only.
 #pragma once
 
@@ -68,9 +69,12 @@ class AlertManager : public IAlertManager {
   void HideLoading() override;
 
   CWLoadingPanel* loadingPanel() const { return loadingPanel_.get(); }
+  // Re-arms the rest of a time-out whose scene has gone (the overlay calls it every frame).
+  void CarryTimeOutAcrossScenes();
 
  private:
   AlertManager() = default;
+  void ArmTimeOut(float seconds);
   class AlertOK* CreateDialog(std::function<void(const std::any&)> onClose);
 
   engine::TemplatePtr alertObj;

@@ -12,6 +12,7 @@
 #include "engine/ui_graphics.h"
 #include "framework/scene_controller.h"
 #include "framework/uniform_scene.h"
+#include "ui/alert_manager.h"
 
 namespace Lumo {
 
@@ -28,6 +29,7 @@ std::function<void()>& StartHook() {
 void CWLoadingPanel::Reflect(engine::Fields& f) { f("spinner", spinner); }
 
 void CWLoadingPanel::Update() {
+  AlertManager::Instance().CarryTimeOutAcrossScenes();
   if (engine::Node* s = spinner.get())
     s->Rotate({0, 0, -kSpinDegreesPerSecond * engine::Time::unscaledDeltaTime()});
 }

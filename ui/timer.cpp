@@ -1,6 +1,7 @@
 #include "ui/timer.h"
 
 #include "engine/time.h"
+#include "framework/base_scene.h"
 
 namespace Lumo {
 
@@ -28,6 +29,11 @@ void Timer::Restart() {
 void Timer::Kill() {
   running = false;
   Destroy();
+}
+
+bool Timer::IsOrphaned() const {
+  std::shared_ptr<Norvane::BaseScene> s = scene();
+  return !s || s->IsDestroyed();
 }
 
 void Timer::Update() {

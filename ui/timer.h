@@ -41,6 +41,8 @@ class ITimer {
   // Counts unscaled time (unaffected by pauses of game time). Default off.
   virtual void SetUnscaled(bool unscaled) = 0;
   virtual bool IsAlive() const = 0;  // false once killed or destroyed
+  // True when the scene it joined is gone or destroyed: it will never be updated again.
+  virtual bool IsOrphaned() const = 0;
 };
 
 using TimerCallback = std::function<void(ITimer&)>;
@@ -75,6 +77,7 @@ class Timer : public Norvane::SceneObject, public detail::TimerStartBridge {
   const std::any& custom() const override { return custom_; }
   void SetUnscaled(bool unscaled) override { unscaled_ = unscaled; }
   bool IsAlive() const override { return !IsDestroyed(); }
+  bool IsOrphaned() const override;
 
   void Update() override;
 

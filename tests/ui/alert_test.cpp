@@ -167,4 +167,14 @@ TEST_F(AlertTest, SecondShowLoadingStaysOnTopAndRearms) {
   EXPECT_FALSE(node->activeSelf());
 }
 
+TEST_F(AlertTest, LoadingTimeOutSurvivesASceneSwitch) {
+  engine::Ref<engine::Node> node = alerts().ShowLoading({}, 2)->node();
+  Step(10, 0.1f);      // 1 s of the 2 s
+  AttachFreshScene();  // the old scene, with its timers, is gone
+  Step(8, 0.1f);
+  EXPECT_TRUE(node->activeSelf());
+  Step(5, 0.1f);
+  EXPECT_FALSE(node->activeSelf()) << "the rest of the time-out ran in the new scene";
+}
+
 }  // namespace

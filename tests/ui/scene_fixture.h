@@ -27,13 +27,18 @@ class SceneTest : public EngineTest {
   // A new current scene (as a scene switch would make) with its routine host and ticker.
   void AttachFreshScene() {
     Norvane::SceneController::Instance().AttachScene("GameScene");
-    engine::Node* host = engine::Node::Create("SceneHost");
-    host->DontDestroyOnLoad();
-    auto* routines = host->AddBehaviour<Norvane::SceneRoutineHost>();
-    host->AddBehaviour<SceneTicker>();
-    scene()->SetSceneRoutine(routines);
+    if (!routines_) {
+      engine::Node* host = engine::Node::Create("SceneHost");
+      host->DontDestroyOnLoad();
+      routines_ = host->AddBehaviour<Norvane::SceneRoutineHost>();
+      host->AddBehaviour<SceneTicker>();
+    }
+    scene()->SetSceneRoutine(routines_.get());
   }
   Norvane::BaseScene* scene() { return Norvane::SceneController::Instance().CurScene(); }
+
+ private:
+  engine::Ref<Norvane::SceneRoutineHost> routines_;
 };
 
 }  // namespace tessaro::test
