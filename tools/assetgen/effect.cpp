@@ -48,7 +48,7 @@ MeshAsset EffectSparkle() {
     star.push_back({64 + r * std::cos(a), 64 + r * std::sin(a)});
   }
   return {"Meshes/Effect/hecheng_sparkle.glb",
-          ExtrudeRegions({Region{star, {}}}, Frame(0.3), 0.02f), Glow(0xFFFFFF, 0xFFE066)};
+          ExtrudeRegions({Region{star, {}}}, Frame(0.42), 0.02f), Glow(0xFFF59D, 0xFFB300)};
 }
 
 nlohmann::ordered_json EffectTemplate() {

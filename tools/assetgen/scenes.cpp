@@ -258,7 +258,7 @@ J TrayStrip() {
     slots.push_back(
         Placed(Node("Slot" + std::to_string(i),
                     J::array({Renderer("builtin:cylinder", {1, 0.93f, 0.78f, 1}, false)})),
-               {(i - 3) * L::kTraySpacing, 0.07f, 0}, {0.9f, 0.02f, 0.9f}));
+               {(i - 3) * L::kTraySpacing, 0.07f, 0}, {0.8f, 0.02f, 0.8f}));
   J strip =
       Node("TrayStrip", J::array(),
            J::array({Placed(
