@@ -4,8 +4,11 @@
 
 #include <vector>
 
+#include "engine/node.h"
+#include "engine/object.h"
 #include "engine/time.h"
 #include "tests/ui/scene_fixture.h"
+#include "ui/base_behaviour.h"
 
 namespace {
 
@@ -17,6 +20,8 @@ class TimerTest : public tessaro::test::SceneTest {};
 
 enum class Made { Create, Start, StartOnce };
 
+class Owner : public Lumo::BaseBehaviour {};
+
 struct TimerCase {
   const char* name;
   Made made;
@@ -27,6 +32,11 @@ struct TimerCase {
   float curTime;               // CurTime after the last frame
   bool runningAfter;
   bool aliveAfter;
+  // Optional twists, by 1-based frame (0: none), applied before that frame runs.
+  int pauseAt = 0;
+  int continueAt = 0;
+  bool unscaledUnderZeroScale = false;  // time scale 0, the timer counts unscaled time
+  int destroyOwnerAt = 0;               // made through a behaviour that is destroyed then
 };
 
 TEST_F(TimerTest, CountsTriggersAndCarriesExcessTime) {
@@ -68,6 +78,42 @@ TEST_F(TimerTest, CountsTriggersAndCarriesExcessTime) {
        0.0f,
        false,
        true},
+      {"paused frames do not count",
+       Made::Start,
+       1.0f,
+       std::vector<float>(8, 0.4f),
+       {6, 8},
+       2.0f,
+       0.0f,
+       true,
+       true,
+       /*pauseAt*/ 3,
+       /*continueAt*/ 6},
+      {"unscaled ignores time scale 0",
+       Made::Start,
+       0.5f,
+       std::vector<float>(5, 0.2f),
+       {3, 5},
+       1.0f,
+       0.0f,
+       true,
+       true,
+       0,
+       0,
+       /*unscaled*/ true},
+      {"owner destroyed before the one-shot",
+       Made::StartOnce,
+       1.0f,
+       std::vector<float>(10, 0.1f),
+       {},
+       0.6f,
+       0.6f,
+       false,
+       false,
+       0,
+       0,
+       false,
+       /*destroyOwnerAt*/ 6},  // gone at frame 6's end
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,14 +124,24 @@ TEST_F(TimerTest, CountsTriggersAndCarriesExcessTime) {
       fired.push_back(frame);
       countInCallback = t.TriggerCount();
     };
-    auto& tm = TimerManager::Instance();
+    Owner* owner = engine::Node::Create("owner")->AddBehaviour<Owner>();
+    Lumo::ITimerManager& tm =
+        c.destroyOwnerAt ? static_cast<Lumo::ITimerManager&>(*owner) : TimerManager::Instance();
     TimerPtr t = c.made == Made::Create  ? tm.CreateTimer(cb, c.duration)
                  : c.made == Made::Start ? tm.StartTimer(cb, c.duration)
                                          : tm.StartOnceTimer(cb, c.duration);
+    if (c.unscaledUnderZeroScale) {
+      t->SetUnscaled(true);
+      engine::Time::SetTimeScale(0);
+    }
     for (float dt : c.frames) {
       ++frame;
+      if (frame == c.pauseAt) t->Pause();
+      if (frame == c.continueAt) t->Continue();
+      if (frame == c.destroyOwnerAt) engine::Destroy(owner->node());
       Step(1, dt);
     }
+    engine::Time::SetTimeScale(1);
     EXPECT_EQ(fired, c.triggerAt);
     EXPECT_NEAR(t->AllTime(), c.allTime, 1e-4);
     EXPECT_NEAR(t->CurTime(), c.curTime, 1e-4);
@@ -95,6 +151,8 @@ TEST_F(TimerTest, CountsTriggersAndCarriesExcessTime) {
       EXPECT_EQ(countInCallback, static_cast<int>(fired.size()));
     }
     t->Kill();
+    if (!c.destroyOwnerAt) engine::Destroy(owner->node());
+    Step(1, 0);
   }
 }
 
@@ -131,18 +189,6 @@ TEST_F(TimerTest, RestartOfCreatedTimerStartsIt) {
   t->Restart();
   Step(2, 0.1f);
   EXPECT_EQ(fired, 1);
-}
-
-TEST_F(TimerTest, UnscaledTimerIgnoresTimeScale) {
-  int scaled = 0, unscaled = 0;
-  TimerPtr a = TimerManager::Instance().StartTimer([&](ITimer&) { ++scaled; }, 0.5f);
-  TimerPtr b = TimerManager::Instance().StartTimer([&](ITimer&) { ++unscaled; }, 0.5f);
-  b->SetUnscaled(true);
-  engine::Time::SetTimeScale(0);
-  Step(10, 0.1f);
-  engine::Time::SetTimeScale(1);
-  EXPECT_EQ(scaled, 0);
-  EXPECT_EQ(unscaled, 2);
 }
 
 TEST_F(TimerTest, TimersOfAnOldSceneStopAtTheSwitch) {
