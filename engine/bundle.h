@@ -10,9 +10,10 @@
 //   The kind of an asset comes from its extension:
 //     .mp3 .wav .ogg             sound clip
 //     .png .jpg .jpeg            texture (LoadSprite gives a sprite over the whole texture)
-//     .spriteatlas               sprite atlas: JSON {"texture": "<asset path of a png>",
-//                                "sprites": [{"name", "rect": [x,y,w,h], "border", "pivot",
-//                                "pixelsPerUnit"}]} with rects in pixels, origin top-left
+//     .atlas.json .spriteatlas   sprite atlas, the format of the resources' atlases:
+//                                {"texture": "<asset path of a png>", "sprites": {"<name>":
+//                                {"rect": [x,y,w,h], "border", "pivot", "ppu"}}}, rects in
+//                                pixels, origin top-left; texture defaults to <atlas>.png
 //     .prefab                    template (the node format of engine/scene.h)
 //     "AssetBundleManifest"      the manifest (in the manifest bundle only, see below)
 //     anything else              text asset (raw bytes)

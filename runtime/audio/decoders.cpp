@@ -76,9 +76,11 @@ Pcm DecodeMp3(std::string_view bytes) {
       pcm.channels = channels;
       if (pcm.samples.empty()) pcm.samples.reserve(bytes.size() * 6);  // about 128 kbit/s stereo
     }
-    size_t old = pcm.samples.size();
-    pcm.samples.resize(old + done / sizeof(int16_t));
-    std::memcpy(pcm.samples.data() + old, chunk.data(), done - done % sizeof(int16_t));
+    if (size_t count = done / sizeof(int16_t); count > 0) {
+      size_t old = pcm.samples.size();
+      pcm.samples.resize(old + count);
+      std::memcpy(pcm.samples.data() + old, chunk.data(), count * sizeof(int16_t));
+    }
     if (ret == MPG123_NEED_MORE || ret == MPG123_DONE) break;
     if (ret != MPG123_OK && ret != MPG123_NEW_FORMAT)
       return Failed(std::string("mp3: ") + mpg123_strerror(mh));
@@ -95,6 +97,10 @@ Pcm DecodeWav(std::string_view bytes) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
   if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length))
     return Failed(std::string("wav: ") + SDL_GetError());
+  if (length == 0 || spec.channels == 0) {
+    SDL_FreeWAV(buffer);
+    return Failed("wav: no samples");
+  }
   Pcm pcm;
   pcm.frequency = spec.freq;
   pcm.channels = spec.channels;
@@ -114,8 +120,8 @@ Pcm DecodeWav(std::string_view bytes) {
     return Failed(std::string("wav: ") + SDL_GetError());
   size_t outBytes = built == 1 ? size_t(cvt.len_cvt) : size_t(length);
   pcm.samples.resize(outBytes / sizeof(int16_t));
+  if (pcm.samples.empty()) return Failed("wav: no samples");
   std::memcpy(pcm.samples.data(), work.data(), pcm.samples.size() * sizeof(int16_t));
-  if (pcm.channels <= 0 || pcm.samples.empty()) return Failed("wav: no samples");
   return pcm;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/bundle.h"
 #include "engine/log.h"
 #include "runtime/bundles/picture_assets.h"
+#include "runtime/bundles/sprite_atlas_format.h"
 #include "runtime/bundles/zip_archive.h"
 
 namespace engine {
@@ -141,30 +142,12 @@ Asset AssetBundle::Decode(const Entry& e) {
     Json root = Json::parse(e.bytes, nullptr, false);
     if (root.is_discarded() || !root.is_object()) return fail("is not a valid template");
     a.value = std::make_shared<const Template>(e.name, std::move(root));
-  } else if (ext == "spriteatlas") {
-    Json root = Json::parse(e.bytes, nullptr, false);
-    if (root.is_discarded() || !root.is_object() || !root.contains("texture") ||
-        !root["texture"].is_string() || !root.contains("sprites") || !root["sprites"].is_array())
-      return fail("is not a valid sprite atlas");
-    TexturePtr texture = LoadTexture(root["texture"].get<std::string>());
-    if (!texture) return fail("names a picture the bundle lacks");
-    std::vector<Sprite> sprites;
-    for (const Json& s : root["sprites"]) {
-      if (!s.is_object() || !s.contains("name") || !s["name"].is_string())
-        return fail("has a sprite without a name");
-      Sprite sprite;
-      sprite.name = s["name"].get<std::string>();
-      sprite.texture = texture;
-      sprite.rect = s.value("rect", Rect{0, 0, float(texture->width()), float(texture->height())});
-      if (s.contains("border")) {
-        Rect b = s["border"].get<Rect>();  // four numbers, like a rect
-        sprite.border = {b.x, b.y, b.width, b.height};
-      }
-      sprite.pivot = s.value("pivot", Vec2{0.5f, 0.5f});
-      sprite.pixelsPerUnit = s.value("pixelsPerUnit", 100.0f);
-      sprites.push_back(std::move(sprite));
-    }
-    a.value = std::make_shared<const SpriteAtlas>(FileName(e.name), texture, std::move(sprites));
+  } else if (rt::bundles::IsAtlasName(e.name)) {
+    std::string why;
+    SpriteAtlasPtr atlas = rt::bundles::ParseSpriteAtlas(
+        e.bytes, e.name, [this](const std::string& path) { return LoadTexture(path); }, why);
+    if (!atlas) return fail(why);
+    a.value = std::move(atlas);
   } else if (e.name == kManifestEntry) {
     auto manifest = AssetBundleManifest::Parse(e.bytes, name_);
     if (!manifest) return {};

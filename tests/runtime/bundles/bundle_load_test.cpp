@@ -214,3 +214,52 @@ TEST_F(BundleLoadTest, LoadFromMemoryAndTemplates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BundleLoadTest, PicturesAndAtlases) {
+  engine::Image image;
+  image.width = 8;
+  image.height = 4;
+  image.rgba.assign(8 * 4 * 4, 200);
+  std::string png = engine::EncodePng(image);
+  ASSERT_TRUE(rt::bundles::PackEntries(
+      {{"Assets/UI/common.png", png},
+       {"Assets/UI/common.atlas.json",
+        R"({"texture":"Assets/UI/common.png","sprites":{"btn":{"rect":[0,0,4,4],)"
+        R"("border":[1,1,1,1]},"dot":{"rect":[4,0,4,4],"pivot":[0,1]}}})"},
+       {"Assets/UI/icon.png", png}},
+      dir_ / "ui"));
+  AssetBundlePtr b = AssetBundle::LoadFromFile(dir_ / "ui");
+  ASSERT_TRUE(b);
+  auto atlas = b->LoadSpriteAtlas("Assets/UI/common.atlas.json");
+  ASSERT_TRUE(atlas);
+  EXPECT_EQ(atlas->name(), "common");
+  EXPECT_EQ(atlas->texture(), b->LoadTexture("Assets/UI/common.png"));
+  auto sprites = atlas->GetSprites();
+  ASSERT_EQ(sprites.size(), 2u);
+  EXPECT_EQ(sprites[0]->name, "btn(Clone)");
+  EXPECT_EQ(sprites[0]->rect.width, 4);
+  EXPECT_EQ(sprites[0]->border.x, 1);
+  EXPECT_EQ(sprites[1]->name, "dot(Clone)");
+  EXPECT_EQ(sprites[1]->rect.x, 4);
+  EXPECT_EQ(sprites[1]->pivot.y, 1);
+  EXPECT_EQ(atlas->GetSprite("dot")->name, "dot(Clone)");
+  EXPECT_FALSE(atlas->GetSprite("missing"));
+
+  auto sprite = b->LoadSprite("Assets/UI/icon.png");
+  ASSERT_TRUE(sprite);
+  EXPECT_EQ(sprite->rect.width, 8);
+  EXPECT_EQ(sprite->texture->height(), 4);
+
+  // The atlas's picture belongs to the atlas; the lone picture is an asset of its own.
+  std::vector<engine::Asset> all = b->LoadAllAssets();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_TRUE(all[0].atlas());
+  EXPECT_EQ(all[1].name, "Assets/UI/icon.png");
+
+  b->Unload(true);
+  EXPECT_TRUE(atlas->texture()->pixels().empty());
+}
+
+}  // namespace
