@@ -15,7 +15,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/behaviour.h"
@@ -130,16 +133,20 @@ class CapsuleCollider : public Collider {
   int direction_ = 1;
 };
 
-// A convex hull around points in the node's local space (for example a mesh's vertices).
-// Fewer than four points give no shape (logged once).
+// A convex hull around points in the node's local space. Without points, the vertices of
+// `mesh` ("Meshes/x.glb" or "builtin:..."), or else of the node's MeshRenderer mesh, are used.
+// Fewer than four points give no shape (logged).
 class HullCollider : public Collider {
  public:
   const std::vector<Vec3>& points() const { return points_; }
   void SetPoints(std::vector<Vec3> points);
+  const std::string& mesh() const { return mesh_; }
+  void SetMesh(std::string meshPath);
   void Reflect(Fields& f) override;
 
  private:
   std::vector<Vec3> points_;
+  std::string mesh_;
 };
 
 struct RaycastHit {

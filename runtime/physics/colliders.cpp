@@ -77,9 +77,14 @@ void HullCollider::SetPoints(std::vector<Vec3> points) {
   points_ = std::move(points);
   Changed();
 }
+void HullCollider::SetMesh(std::string meshPath) {
+  mesh_ = std::move(meshPath);
+  Changed();
+}
 void HullCollider::Reflect(Fields& f) {
   Collider::Reflect(f);
   f("points", points_);
+  f("mesh", mesh_);
 }
 
 ENGINE_REGISTER_BEHAVIOUR(BoxCollider, "BoxCollider");

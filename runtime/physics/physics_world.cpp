@@ -1,5 +1,6 @@
 #include "runtime/physics/physics_world.h"
 
+#include <BulletCollision/CollisionShapes/btShapeHull.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -12,9 +13,22 @@ namespace rt {
 
 namespace {
 PhysicsWorld* current = nullptr;
+MeshPointsLoader& Loader() {
+  static MeshPointsLoader loader;
+  return loader;
+}
+NodeMeshPath& MeshPathLookup() {
+  static NodeMeshPath lookup;
+  return lookup;
+}
+std::string NodeMeshPathOf(const engine::Node& node) {
+  return MeshPathLookup() ? MeshPathLookup()(node) : std::string();
+}
 
 // Hulls keep a thin margin: Bullet's default 4 cm would float small pieces visibly.
 constexpr float kHullMargin = 0.01f;
+// Point lists longer than this are reduced to their hull's corners.
+constexpr int kMaxHullPoints = 32;
 
 btVector3 ToBt(engine::Vec3 v) { return {v.x, v.y, v.z}; }
 engine::Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -54,15 +68,32 @@ std::unique_ptr<btCollisionShape> MakeShape(const engine::Collider& c, engine::V
     return std::make_unique<btCapsuleShape>(r, h);
   }
   if (auto* hull = dynamic_cast<const engine::HullCollider*>(&c)) {
-    if (hull->points().size() < 4) {
+    std::vector<engine::Vec3> fromMesh;
+    const std::vector<engine::Vec3>* points = &hull->points();
+    if (points->empty()) {
+      std::string path = hull->mesh().empty() ? NodeMeshPathOf(*c.node()) : hull->mesh();
+      if (!path.empty()) fromMesh = LoadMeshPoints(path);
+      points = &fromMesh;
+    }
+    if (points->size() < 4) {
       engine::Log::Warning("[physics] hull collider on '" + c.node()->name() +
                            "' needs at least four points; it has no shape");
       return nullptr;
     }
     auto shape = std::make_unique<btConvexHullShape>();
-    for (engine::Vec3 p : hull->points()) shape->addPoint(ToBt(engine::Scale(p, scale)), false);
+    for (engine::Vec3 p : *points) shape->addPoint(ToBt(engine::Scale(p, scale)), false);
     shape->recalcLocalAabb();
     shape->setMargin(kHullMargin);
+    if (shape->getNumPoints() > kMaxHullPoints) {
+      // A mesh's vertices: keep only the hull's own corners, so contacts stay cheap.
+      btShapeHull reduced(shape.get());
+      reduced.buildHull(kHullMargin);
+      auto small = std::make_unique<btConvexHullShape>(
+          reinterpret_cast<const btScalar*>(reduced.getVertexPointer()), reduced.numVertices(),
+          sizeof(btVector3));
+      small->setMargin(kHullMargin);
+      return small;
+    }
     return shape;
   }
   return nullptr;
@@ -90,6 +121,12 @@ struct LayerRayCallback : btCollisionWorld::ClosestRayResultCallback {
   int child = 0;
 };
 }  // namespace
+
+void SetMeshPointsLoader(MeshPointsLoader loader) { Loader() = std::move(loader); }
+void SetNodeMeshPath(NodeMeshPath lookup) { MeshPathLookup() = std::move(lookup); }
+std::vector<engine::Vec3> LoadMeshPoints(std::string_view meshPath) {
+  return Loader() ? Loader()(meshPath) : std::vector<engine::Vec3>{};
+}
 
 PhysicsWorld::PhysicsWorld()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),

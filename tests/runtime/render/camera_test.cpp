@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/node.h"
+#include "engine/physics.h"
+#include "engine/render.h"
 #include "tests/support/engine_fixture.h"
 
 using engine::Camera;
@@ -92,6 +94,42 @@ TEST_F(CameraTest, MainCameraIsTheEnabledMainOne) {
   EXPECT_EQ(Camera::main(), nullptr);
   cam->node()->SetActive(true);
   EXPECT_EQ(Camera::main(), cam);
+}
+
+}  // namespace
+
+namespace {
+
+class MeshHullTest : public tessaro::test::EngineTest {};
+
+// A hull collider without points takes the node's mesh: a unit cube rests half a unit up, and a
+// detailed sphere mesh is reduced but still rolls to rest at its radius.
+TEST_F(MeshHullTest, HullFromTheNodesMesh) {
+  Node* floor = Node::Create("floor");
+  floor->SetPosition({0, -0.5f, 0});
+  floor->AddBehaviour<engine::BoxCollider>()->SetSize({20, 1, 20});
+  struct Row {
+    const char* mesh;
+    bool viaRenderer;
+    float rest;
+  };
+  std::vector<Row> rows = {{"builtin:cube", true, 0.5f}, {"builtin:sphere", false, 0.5f}};
+  std::vector<Node*> nodes;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    Node* n = Node::Create(rows[i].mesh);
+    n->SetPosition({3.0f * i, 2, 0});
+    auto* hull = n->AddBehaviour<engine::HullCollider>();
+    if (rows[i].viaRenderer)
+      n->AddBehaviour<engine::MeshRenderer>()->mesh = rows[i].mesh;
+    else
+      hull->SetMesh(rows[i].mesh);
+    auto* rb = n->AddBehaviour<engine::Rigidbody>();
+    rb->SetAngularDrag(0.8f);
+    nodes.push_back(n);
+  }
+  Step(300, 0.02f);
+  for (size_t i = 0; i < rows.size(); ++i)
+    EXPECT_NEAR(nodes[i]->position().y, rows[i].rest, 0.04f) << rows[i].mesh;
 }
 
 }  // namespace

@@ -163,6 +163,32 @@ TEST_P(RenderTest, ScreenshotCommandWritesThePngAtScreenSize) {
   EXPECT_NE(bad.find("\"ok\":false"), std::string::npos) << bad;
 }
 
+TEST_P(RenderTest, RenderTextureReadsBackWhatACameraSees) {
+  engine::Texture target(64, 48, true);
+  EXPECT_TRUE(target.pixels().empty());
+  uint32_t before = target.version();
+  if (!engine::Renderer::RenderToTexture(*camera, target)) GTEST_SKIP() << "no GL here";
+  ASSERT_EQ(target.pixels().size(), 64u * 48 * 4);
+  EXPECT_NE(target.version(), before);
+  // The middle of the view is the red cube.
+  const uint8_t* mid = &target.pixels()[(24 * 64 + 32) * 4];
+  EXPECT_GT(mid[0] - mid[1], 60);
+}
+
+// tap_node finds a 3D node through the main camera; UI nodes and nodes behind it are not its.
+TEST_P(RenderTest, ScreenLocatorUsesTheMainCamera) {
+  auto p = rt::LocateNode(*cube);
+  ASSERT_TRUE(p);
+  Vec3 s = camera->WorldToScreenPoint(cube->position());
+  EXPECT_NEAR(p->x, s.x, 1e-3f);
+  EXPECT_NEAR(p->y, s.y, 1e-3f);
+  Node* behind = Node::Create("behind");
+  behind->SetPosition({0, 8, -8});
+  EXPECT_FALSE(rt::LocateNode(*behind));
+  camera->SetEnabled(false);
+  EXPECT_FALSE(rt::LocateNode(*cube));
+}
+
 INSTANTIATE_TEST_SUITE_P(Gl, RenderTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Gles" : "Desktop"; });
 
