@@ -78,6 +78,14 @@ MeshAsset Walls() {
 
 // --- scene nodes -------------------------------------------------------------------------
 
+// Floats as the short decimals they were written as (0.1f, not 0.100000001).
+template <size_t N>
+J Vec(std::array<float, N> v) {
+  J out = J::array();
+  for (float c : v) out.push_back(std::round(double(c) * 1e4) / 1e4);
+  return out;
+}
+
 J Node(const std::string& name, J components = J::array(), J children = J::array()) {
   J n = {{"name", name}};
   if (!components.empty()) n["components"] = std::move(components);
@@ -98,8 +106,8 @@ J FullRect() { return Rect({0, 0}, {1, 1}, {0, 0}, {0, 0}); }
 J Box(std::array<float, 3> centre, std::array<float, 3> size, bool enabled = true) {
   return {{"type", "BoxCollider"},
           {"enabled", enabled},
-          {"center", centre},
-          {"size", size},
+          {"center", Vec(centre)},
+          {"size", Vec(size)},
           {"friction", 0.6}};
 }
 
@@ -108,7 +116,7 @@ J MainCamera(std::array<float, 4> clear) {
                                        {"fieldOfView", L::kFieldOfView},
                                        {"nearClip", 0.3},
                                        {"farClip", 100},
-                                       {"clearColor", clear},
+                                       {"clearColor", Vec(clear)},
                                        {"depth", 0},
                                        {"main", true},
                                        {"isUICamera", false}}}));
@@ -149,15 +157,15 @@ J UiNode(const std::string& name, J rect, J components = J::array(), J children 
 J Light(const std::string& name, std::array<float, 3> euler, std::array<float, 4> colour,
         float intensity, bool shadows) {
   J n = Node(name, J::array({{{"type", "Light"},
-                              {"color", colour},
-                              {"intensity", intensity},
+                              {"color", Vec(colour)},
+                              {"intensity", std::round(intensity * 100) / 100.0},
                               {"castShadows", shadows}}}));
-  n["euler"] = euler;
+  n["euler"] = Vec(euler);
   return n;
 }
 
 J Image(const std::string& sprite, int imageType = 0, std::array<float, 4> colour = {1, 1, 1, 1}) {
-  J c = {{"type", "Image"}, {"color", colour}};
+  J c = {{"type", "Image"}, {"color", Vec(colour)}};
   if (!sprite.empty()) c["sprite"] = sprite;
   if (imageType) c["imageType"] = imageType;
   return c;
@@ -207,14 +215,14 @@ J Renderer(const std::string& mesh, std::array<float, 4> colour = {1, 1, 1, 1},
            bool shadows = true) {
   return {{"type", "MeshRenderer"},
           {"mesh", mesh},
-          {"color", colour},
+          {"color", Vec(colour)},
           {"castShadows", shadows},
           {"receiveShadows", true}};
 }
 
 J Placed(J node, std::array<float, 3> position, std::array<float, 3> scale = {1, 1, 1}) {
-  node["position"] = position;
-  if (scale != std::array<float, 3>{1, 1, 1}) node["scale"] = scale;
+  node["position"] = Vec(position);
+  if (scale != std::array<float, 3>{1, 1, 1}) node["scale"] = Vec(scale);
   return node;
 }
 
