@@ -263,3 +263,18 @@ TEST_F(BundleLoadTest, PicturesAndAtlases) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BundleLoadTest, UnloadUnusedAssetsFreesOnlyWhatNobodyHolds) {
+  AssetBundlePtr b = AssetBundle::LoadFromFile(path_);
+  std::weak_ptr<engine::AudioClip> dropped = b->LoadAudioClip("Assets/Audio/heCheng.wav");
+  auto held = b->LoadText("Assets/Config/level.csv");
+  ASSERT_FALSE(dropped.expired());  // the bundle still caches it
+  AssetBundle::UnloadUnusedAssets();
+  EXPECT_TRUE(dropped.expired());
+  EXPECT_EQ(b->LoadText("Assets/Config/level.csv"), held);
+  EXPECT_TRUE(b->LoadAudioClip("Assets/Audio/heCheng.wav"));  // decoded again on demand
+}
+
+}  // namespace
