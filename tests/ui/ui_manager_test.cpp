@@ -6,6 +6,7 @@
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/ui_graphics.h"
+#include "framework/scene_controller.h"
 #include "tests/ui/canvas_fixture.h"
 #include "ui/show_hide_anim.h"
 #include "ui/ui_mask.h"
@@ -239,6 +240,21 @@ TEST_F(UIManagerTest, MissingMainCanvasIsLoggedAndKept) {
   ui().InitCanvas();
   EXPECT_TRUE(log.Contains("Canvas is null"));
   EXPECT_EQ(ui().MainCanvas(), before);
+}
+
+// The uniform scenes reach the panel service through the hooks it installs.
+TEST_F(UIManagerTest, UniformScenesSetUpAndClearThePanelService) {
+  engine::Ref<UIPanelBase> panel = ui().Create("Panels/Plain");
+  Norvane::SceneController::Instance().AttachScene("GameScene");
+  engine::FindNode("Canvas")->SetName("Old");
+  engine::Node* next = engine::Node::Create("Canvas");
+  next->AddBehaviour<Lumo::CanvasManager>();
+  scene()->Init();
+  EXPECT_EQ(ui().MainCanvas()->node(), next);
+  scene()->Destroy();
+  EXPECT_EQ(ui().GetPanelCount(), 0);
+  Step();
+  EXPECT_TRUE(panel) << "clearing at a scene's end only forgets the panels";
 }
 
 }  // namespace
