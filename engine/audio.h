@@ -91,6 +91,9 @@ class AudioSource : public Behaviour {
 
   void OnEnable() override;
   void OnDisable() override;
+  // Template fields (type "AudioSource"): "channel" (0 effect, 1 music), "loop", "playOnEnable",
+  // "volume", "mute". The clip comes from code: templates hold no sounds.
+  void Reflect(Fields& f) override;
 
  private:
   friend class AudioSourceAccess;

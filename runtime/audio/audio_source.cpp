@@ -1,6 +1,8 @@
 #include <algorithm>
 
 #include "engine/audio.h"
+#include "engine/fields.h"
+#include "engine/registry.h"
 #include "runtime/audio/mixer.h"
 
 namespace engine {
@@ -79,5 +81,21 @@ void AudioSource::OnEnable() {
 }
 
 void AudioSource::OnDisable() { Stop(); }
+
+void AudioSource::Reflect(Fields& f) {
+  f("channel", channel);
+  f("loop", loop);
+  f("playOnEnable", playOnEnable);
+  float v = volume_;
+  bool m = mute_;
+  f("volume", v);
+  f("mute", m);
+  if (f.reading()) {
+    SetVolume(v);
+    SetMute(m);
+  }
+}
+
+ENGINE_REGISTER_BEHAVIOUR(AudioSource, "AudioSource");
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/audio.h"
 #include "engine/node.h"
+#include "engine/scene.h"
 #include "engine/time.h"
 #include "runtime/audio/mixer.h"
 #include "runtime/front/driver.h"
@@ -197,6 +198,26 @@ TEST_F(AudioSourceTest, UnloadedOrDestroyedStopsPlaying) {
   engine::Destroy(music->node());
   Step();
   EXPECT_TRUE(Query()["music"]["clip"].is_null());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AudioSourceTest, TemplatesMakeSourcesWithTheirFields) {
+  engine::Node* n = engine::InstantiateJson(
+      engine::Json::parse(R"({"name":"AudioManager","components":[{"type":"AudioSource",
+        "channel":1,"loop":true,"playOnEnable":false,"volume":2.5,"mute":true}]})"),
+      nullptr, "test");
+  ASSERT_TRUE(n);
+  auto* s = n->GetBehaviour<AudioSource>();
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->typeName(), "AudioSource");
+  EXPECT_EQ(s->channel, AudioSource::Channel::Music);
+  EXPECT_TRUE(s->loop);
+  EXPECT_FALSE(s->playOnEnable);
+  EXPECT_FLOAT_EQ(s->volume(), 1.0f);  // clamped like SetVolume
+  EXPECT_TRUE(s->mute());
 }
 
 }  // namespace
