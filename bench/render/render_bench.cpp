@@ -1,6 +1,7 @@
 // Frame cost of the renderer at 540 x 1170: 45 textured objects with the shadow map and one
 // outline, drawn off-screen on Mesa (llvmpipe without a GPU). Each figure is one whole frame,
-// waited for with glFinish.
+// waited for with glFinish. Arguments: GLES (0/1), a moving piece (0/1: a resting pile reuses
+// its shadow map; a moving one redraws it every frame).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -42,6 +43,7 @@ std::string WriteAssets() {
 
 void BM_Frame45TexturedWithShadowsAndOutline(benchmark::State& state) {
   bool gles = state.range(0) != 0;
+  bool moving = state.range(1) != 0;  // one piece turns every frame, so the shadow map is redrawn
   rt::EngineOptions o;
   o.dataDir = (fs::temp_directory_path() / "tessaro-render-bench-data").string();
   o.assetsDir = WriteAssets();
@@ -78,7 +80,9 @@ void BM_Frame45TexturedWithShadowsAndOutline(benchmark::State& state) {
 
   renderer->RenderFrame(540, 1170);  // uploads happen once, outside the timing
   renderer->Finish();
+  float angle = 0;
   for (auto _ : state) {
+    if (moving) bodies[1]->SetRotation(engine::Quat::Euler(0, angle += 1, 0));
     renderer->RenderFrame(540, 1170);
     renderer->Finish();
   }
@@ -89,8 +93,7 @@ void BM_Frame45TexturedWithShadowsAndOutline(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Frame45TexturedWithShadowsAndOutline)
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2)

@@ -87,7 +87,7 @@ bool GlRenderer::Compile(Program& p, const char* vertex, const char* fragment, s
                          "uShadow", "uColor",    "uLightDir",      "uLightColor", "uSky",
                          "uGround", "uRimColor", "uCamPos",        "uShadowOn",   "uShadowTexel",
                          "uMask",   "uTexel",    "uWidth",         "uScreen",     "uMaterial",
-                         "uRect"};
+                         "uRect",   "uValue"};
   for (const char* n : names) {
     GLint loc = gl_.GetUniformLocation(p.id, n);
     if (loc >= 0) p.uniforms[n] = loc;
@@ -209,6 +209,8 @@ void GlRenderer::EnsureTargets(int width, int height) {
   gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor_, 0);
 
   maskColor_ = texture(GL_R8, GL_RED);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);  // values are ids
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   maskDepth_ = renderbuffer(GL_DEPTH_COMPONENT24, 0);
   gl_.GenFramebuffers(1, &maskFbo_);
   gl_.BindFramebuffer(GL_FRAMEBUFFER, maskFbo_);

@@ -91,9 +91,18 @@ class GlRenderer {
   GLuint TextureByPath(const std::string& path);
   void Collect(const engine::Mat4& viewProj, engine::Vec3 cameraPos, std::vector<Draw>& out);
   engine::Mat4 ShadowPass(const std::vector<Draw>& draws, engine::Vec3 lightDir);
+  static uint64_t ShadowKey(const std::vector<Draw>& draws, engine::Vec3 lightDir);
   void MainPass(const std::vector<Draw>& draws, const engine::Camera& cam,
                 const engine::Mat4& lightVp, bool shadows);
-  void OutlinePass(const std::vector<Draw>& draws, const engine::Mat4& viewProj);
+  struct OutlineRing {
+    float value;  // this outline's value in the mask
+    engine::Color color;
+    float width;
+    int x, y, w, h;  // scissor, GL pixels
+  };
+  std::vector<OutlineRing> OutlineMasks(const std::vector<Draw>& draws,
+                                        const engine::Mat4& viewProj);
+  void OutlineRings(const std::vector<OutlineRing>& rings);
   void UiPass(const UiDrawList& list);
   void DropStaleTextures();
 
@@ -110,6 +119,8 @@ class GlRenderer {
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   uint64_t uiVersion_ = ~0ull;
+  uint64_t shadowKey_ = 0;  // what the shadow map was last drawn for
+  engine::Mat4 shadowVp_;
   size_t uiIndexCount_ = 0;
   GLuint splashTex_ = 0;
   uint32_t splashVersion_ = 0;

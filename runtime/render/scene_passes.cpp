@@ -69,6 +69,23 @@ void NormalMatrix(const Mat4& m, float out[9]) {
 }
 }  // namespace
 
+// A fingerprint of everything the shadow map depends on.
+uint64_t GlRenderer::ShadowKey(const std::vector<Draw>& draws, Vec3 lightDir) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* data, size_t size) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  mix(&lightDir, sizeof lightDir);
+  for (const Draw& d : draws) {
+    if (!d.castShadows) continue;
+    mix(&d.mesh, sizeof d.mesh);
+    mix(d.model.m, sizeof d.model.m);
+    mix(&d.castsInView, sizeof d.castsInView);
+  }
+  return h;
+}
+
 void GlRenderer::Collect(const Mat4& viewProj, Vec3 cameraPos, std::vector<Draw>& out) {
   for (engine::MeshRenderer* mr : EnabledMeshes().items()) {
     const engine::Node* node = mr->node();
@@ -118,11 +135,24 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
 
   const engine::Light* key = KeyLight();
   Vec3 lightDir = key ? key->node()->forward().Normalized() : kDefaultLightDir.Normalized();
-  bool anyCaster = std::any_of(draws.begin(), draws.end(),
-                               [](const Draw& d) { return d.castShadows && d.visible; });
+  bool anyCaster =
+      std::any_of(draws.begin(), draws.end(), [](const Draw& d) { return d.castsInView; });
   bool shadows = anyCaster && (!key || key->castShadows);
   Mat4 lightVp;
-  if (shadows) lightVp = ShadowPass(draws, lightDir);
+  if (shadows) {
+    // The shadow map is redrawn only when a caster or the light moved: a resting board reuses it.
+    uint64_t key = ShadowKey(draws, lightDir);
+    if (key != shadowKey_) {
+      shadowVp_ = ShadowPass(draws, lightDir);
+      shadowKey_ = key;
+    }
+    lightVp = shadowVp_;
+  }
+
+  // Masks before the main pass: llvmpipe and tiled GPUs pay dearly for leaving the main target
+  // and coming back to it.
+  std::vector<OutlineRing> rings;
+  if (camera) rings = OutlineMasks(draws, viewProj);
 
   gl_.BindFramebuffer(GL_FRAMEBUFFER, msFbo_);
   gl_.Viewport(0, 0, width, height);
@@ -133,9 +163,7 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
   gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (camera) {
     MainPass(draws, *camera, lightVp, shadows);
-    Mat4 viewProj =
-        camera->projectionMatrix(static_cast<float>(width) / height) * camera->viewMatrix();
-    OutlinePass(draws, viewProj);
+    OutlineRings(rings);
   }
 
   gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
@@ -249,91 +277,6 @@ void GlRenderer::MainPass(const std::vector<Draw>& draws, const engine::Camera& 
     gl_.DrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
   }
   gl_.BindVertexArray(0);
-}
-
-void GlRenderer::OutlinePass(const std::vector<Draw>& draws, const Mat4& viewProj) {
-  const auto& outlines = EnabledOutlines().items();
-  if (outlines.empty() || draws.empty()) return;
-  double now = engine::Time::unscaledTime();
-  for (engine::OutlineHighlight* h : outlines) {
-    if (!h->isActiveAndEnabled()) continue;
-    Color color = h->ColorAt(now);
-    if (color.a <= 0.001f || h->width <= 0) continue;
-    const engine::Node* owner = h->node();
-    // Screen rectangle of the highlighted meshes, grown by the outline width.
-    float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
-    bool any = false;
-    for (const Draw& d : draws) {
-      if (!d.node->IsChildOf(owner)) continue;
-      for (int i = 0; i < 8; ++i) {
-        Vec3 p{i & 1 ? d.boundsMax.x : d.boundsMin.x, i & 2 ? d.boundsMax.y : d.boundsMin.y,
-               i & 4 ? d.boundsMax.z : d.boundsMin.z};
-        engine::Vec4 c = viewProj * engine::Vec4{p.x, p.y, p.z, 1};
-        if (c.w <= 1e-4f) {  // behind the eye: use the whole screen
-          x0 = y0 = -1;
-          x1 = y1 = 1;
-          any = true;
-          continue;
-        }
-        x0 = std::min(x0, c.x / c.w);
-        x1 = std::max(x1, c.x / c.w);
-        y0 = std::min(y0, c.y / c.w);
-        y1 = std::max(y1, c.y / c.w);
-        any = true;
-      }
-    }
-    if (!any) continue;
-    int pad = static_cast<int>(std::ceil(h->width)) + 2;
-    int sx0 = std::max(0, static_cast<int>((std::max(x0, -1.0f) * 0.5f + 0.5f) * width_) - pad);
-    int sy0 = std::max(0, static_cast<int>((std::max(y0, -1.0f) * 0.5f + 0.5f) * height_) - pad);
-    int sx1 = std::min(width_, static_cast<int>((std::min(x1, 1.0f) * 0.5f + 0.5f) * width_) + pad);
-    int sy1 =
-        std::min(height_, static_cast<int>((std::min(y1, 1.0f) * 0.5f + 0.5f) * height_) + pad);
-    if (sx1 <= sx0 || sy1 <= sy0) continue;
-
-    // Mask: everything's depth first, then the highlighted meshes where they are visible.
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, maskFbo_);
-    gl_.Viewport(0, 0, width_, height_);
-    gl_.Enable(GL_SCISSOR_TEST);
-    gl_.Scissor(sx0, sy0, sx1 - sx0, sy1 - sy0);
-    gl_.ClearColor(0, 0, 0, 0);
-    gl_.DepthMask(GL_TRUE);
-    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    gl_.Enable(GL_DEPTH_TEST);
-    gl_.Disable(GL_BLEND);
-    gl_.UseProgram(mask_.id);
-    gl_.UniformMatrix4fv(mask_["uViewProj"], 1, GL_FALSE, viewProj.m);
-    for (int pass = 0; pass < 2; ++pass) {
-      gl_.DepthFunc(pass == 0 ? GL_LESS : GL_LEQUAL);
-      gl_.ColorMask(pass == 1, pass == 1, pass == 1, pass == 1);
-      for (const Draw& d : draws) {
-        if (pass == 1 && !d.node->IsChildOf(owner)) continue;
-        gl_.UniformMatrix4fv(mask_["uModel"], 1, GL_FALSE, d.model.m);
-        gl_.BindVertexArray(d.mesh->vao);
-        gl_.DrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
-      }
-    }
-    gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-
-    // Ring: pixels outside the mask that have mask pixels within the width.
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, msFbo_);
-    gl_.Disable(GL_DEPTH_TEST);
-    gl_.Enable(GL_BLEND);
-    gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl_.UseProgram(outline_.id);
-    gl_.ActiveTexture(GL_TEXTURE0);
-    gl_.BindTexture(GL_TEXTURE_2D, maskColor_);
-    gl_.Uniform1i(outline_["uMask"], 0);
-    gl_.Uniform2f(outline_["uTexel"], 1.0f / width_, 1.0f / height_);
-    gl_.Uniform1f(outline_["uWidth"], h->width);
-    gl_.Uniform4f(outline_["uColor"], color.r, color.g, color.b, color.a);
-    gl_.BindVertexArray(emptyVao_);
-    gl_.DrawArrays(GL_TRIANGLES, 0, 3);
-    gl_.BindVertexArray(0);
-    gl_.Disable(GL_SCISSOR_TEST);
-    gl_.Disable(GL_BLEND);
-    gl_.Enable(GL_DEPTH_TEST);
-  }
 }
 
 }  // namespace rt

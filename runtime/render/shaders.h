@@ -102,7 +102,8 @@ void main() { gl_Position = uViewProj * (uModel * vec4(aPos, 1.0)); }
 
 inline constexpr const char* kMaskFragment = R"(
 out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
+uniform vec4 uColor;
+void main() { fragColor = uColor; }
 )";
 
 inline constexpr const char* kFullscreenVertex = R"(
@@ -117,23 +118,25 @@ void main() {
 inline constexpr const char* kOutlineFragment = R"(
 in vec2 vUv;
 out vec4 fragColor;
-uniform sampler2D uMask;
+uniform sampler2D uMask;  // each outline's meshes hold its own value (nearest filtering)
 uniform vec2 uTexel;
 uniform float uWidth;
+uniform float uValue;
 uniform vec4 uColor;
+bool Mine(vec2 uv) { return abs(texture(uMask, uv).r - uValue) < 0.002; }
 void main() {
   vec2 uv = gl_FragCoord.xy * uTexel;
-  float inside = texture(uMask, uv).r;
-  if (inside > 0.5) discard;
-  float hit = 0.0;
+  if (Mine(uv)) discard;
+  float hits = 0.0;
   for (int i = 0; i < 16; ++i) {
     float a = float(i) * 0.3926991;
     vec2 d = vec2(cos(a), sin(a)) * uTexel;
-    hit = max(hit, texture(uMask, uv + d * uWidth).r);
-    hit = max(hit, texture(uMask, uv + d * uWidth * 0.5).r);
+    hits += Mine(uv + d * uWidth) ? 1.0 : 0.0;
+    hits += Mine(uv + d * uWidth * 0.5) ? 1.0 : 0.0;
   }
-  if (hit <= 0.01) discard;
-  fragColor = vec4(ToSrgb(uColor.rgb), uColor.a * clamp(hit * 1.5, 0.0, 1.0));
+  if (hits < 0.5) discard;
+  // A few hits only at the outer rim: that softens the edge.
+  fragColor = vec4(ToSrgb(uColor.rgb), uColor.a * clamp(hits / 6.0, 0.0, 1.0));
 }
 )";
 
