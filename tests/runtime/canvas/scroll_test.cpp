@@ -100,5 +100,30 @@ TEST_F(ScrollTest, NormalizedPositionAndValueChanged) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(ScrollTest, HorizontalStripSettlesAndKeepsItsDragOverOtherViews) {
+  // A 400-unit strip of 1000-unit content below the column, scrolling sideways only.
+  Node* strip = Box("Strip", canvasNode, {0, -700}, {400, 200});
+  strip->AddBehaviour<engine::RectMask2D>();
+  Node* wide = Ui("Wide", strip, {0, 0}, {0, 1}, {0, 0}, {1000, 0}, {0, 0.5f});
+  Box("Tile", wide, {}, {1000, 200});
+  auto* h = strip->AddBehaviour<ScrollRect>();
+  h->SetContent(wide);
+  h->SetDirections(true, false);
+  Step();
+  const float columnBefore = Scrolled();
+  Vec2 c = Center(strip);
+  // Drag left and up, ending over the vertical column: only the strip moves, only sideways.
+  Drag(c + Vec2{80, 0}, Center(view), 20);
+  EXPECT_EQ(Scrolled(), columnBefore);
+  EXPECT_NEAR(wide->localPosition().y, 0, 1e-3f);
+  Step(600);
+  // At rest the left edges meet (x -200); the 160-unit drag and its glide moved it left, no
+  // further than the right edges meeting (x -800).
+  float x = wide->localPosition().x;
+  EXPECT_LT(x, -300);
+  EXPECT_GE(x, -800.5f);
+  EXPECT_EQ(h->velocity().x, 0);
+}
+
 }  // namespace
 }  // namespace tessaro::test
