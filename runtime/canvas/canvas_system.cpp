@@ -127,8 +127,8 @@ void CanvasSystem::Refresh() { Refresh(engine::Screen::width(), engine::Screen::
 void CanvasSystem::Refresh(int w, int h) {
   if (Unchanged(w, h)) return;
   Rebuild(w, h);
-  // A glyph atlas that filled up was cleared mid-build; lay the labels out again on the fresh one.
-  if (FontAtlas::Get().TakeReset()) Rebuild(w, h);
+  // A glyph atlas that filled up during the pass is emptied now; lay the labels out again.
+  if (FontAtlas::Get().ClearIfFull()) Rebuild(w, h);
 }
 
 bool CanvasSystem::StampsMatch(const Node& n, size_t& i) const {

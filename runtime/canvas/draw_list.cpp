@@ -102,7 +102,7 @@ const UiDrawList& CanvasSystem::DrawList(int w, int h) {
   Refresh(w, h);
   if (drawnVersion_ != itemsVersion_) {
     BuildDrawList(w, h);
-    if (FontAtlas::Get().TakeReset()) BuildDrawList(w, h);
+    if (FontAtlas::Get().ClearIfFull()) BuildDrawList(w, h);
     drawnVersion_ = itemsVersion_;
     ++list_.version;
   }

@@ -85,7 +85,7 @@ const FontFace* FontAtlas::Face(int pixelSize, int style) {
   auto key = std::make_pair(pixelSize, style & 3);
   auto it = impl_->faces.find(key);
   if (it != impl_->faces.end()) return &it->second.face;
-  if (static_cast<int>(impl_->faces.size()) >= kMaxFaces) Clear();
+  if (static_cast<int>(impl_->faces.size()) >= kMaxFaces) full_ = true;  // closed between passes
   TTF_Font* font = TTF_OpenFont(impl_->path.c_str(), pixelSize);
   if (!font) return nullptr;
   int ttfStyle = ((style & 1) ? TTF_STYLE_BOLD : 0) | ((style & 2) ? TTF_STYLE_ITALIC : 0);
@@ -120,7 +120,7 @@ void FontAtlas::Clear() {
   shelfX_ = shelfY_ = shelfH_ = 0;
   if (texture_) std::fill(texture_->pixels().begin(), texture_->pixels().end(), 0);
   ++generation_;
-  reset_ = dirty_ = true;
+  dirty_ = true;
 }
 
 const Glyph* FontAtlas::GlyphOf(const FontFace* face, char32_t cp) {
@@ -159,7 +159,7 @@ const Glyph* FontAtlas::GlyphOf(const FontFace* face, char32_t cp) {
       int w = x1 - x0 + 1, h = y1 - y0 + 1, ax, ay;
       if (!Pack(w, h, ax, ay)) {
         SDL_FreeSurface(rgba);
-        Clear();  // callers lay out again after TakeReset
+        full_ = true;  // left out for now; the canvas clears the atlas and lays out again
         return nullptr;
       }
       auto& px = texture_->pixels();
@@ -182,10 +182,12 @@ const Glyph* FontAtlas::GlyphOf(const FontFace* face, char32_t cp) {
   return &f.glyphs.emplace(cp, g).first->second;
 }
 
-bool FontAtlas::TakeReset() {
-  bool r = reset_;
-  reset_ = false;
-  return r;
+bool FontAtlas::ClearIfFull() {
+  if (!full_) return false;
+  engine::Log::Info("[ui] glyph atlas full: cleared, labels are laid out again");
+  full_ = false;
+  Clear();
+  return true;
 }
 
 void FontAtlas::Publish() {

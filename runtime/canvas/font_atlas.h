@@ -3,8 +3,9 @@
 //
 // Rules:
 // - Faces are opened per pixel size and style on first use; glyphs are rendered once into the
-//   atlas. When the atlas is full it is cleared (TakeReset() answers true once) and labels lay
-//   themselves out again.
+//   atlas. Faces and glyphs stay valid during a layout pass: when the atlas fills up (or too many
+//   faces are open) it is only marked full, new glyphs are left out, and the canvas calls
+//   ClearIfFull() between passes and lays the labels out again on the fresh atlas.
 // - Without a font file every label measures zero and draws nothing (logged once).
 #pragma once
 
@@ -44,7 +45,8 @@ class FontAtlas {
   const Glyph* GlyphOf(const FontFace* face, char32_t codepoint);
   const engine::Texture* texture() const { return texture_.get(); }
   uint32_t generation() const { return generation_; }
-  bool TakeReset();
+  // Empties a full atlas and closes the faces (between passes only); true when it did.
+  bool ClearIfFull();
   // Hands changed atlas pixels to the renderer (once a frame at most).
   void Publish();
   static std::string FontPath();
@@ -57,7 +59,7 @@ class FontAtlas {
   std::unique_ptr<Impl> impl_;
   std::shared_ptr<engine::Texture> texture_;
   uint32_t generation_ = 1;
-  bool reset_ = false, dirty_ = false;
+  bool full_ = false, dirty_ = false;
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
 };
 

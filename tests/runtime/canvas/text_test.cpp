@@ -189,5 +189,29 @@ TEST_F(TextTest, GlyphsAreRenderedOnceIntoTheAtlas) {
   EXPECT_GT(atlas->version(), version) << "a new glyph is uploaded";
 }
 
+TEST_F(TextTest, AFullAtlasIsClearedAndTheLabelsLaidOutAgain) {
+  // Glyphs of 200 px: about a hundred fill the atlas, so two sets of 80 overflow it.
+  auto text = [](char32_t first) {
+    std::string s;
+    for (char32_t c = first; c < first + 80; ++c) {
+      s += static_cast<char>(0xE0 | (c >> 12));
+      s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+  };
+  Text* t = Label(text(0x4E00), {30000, 500}, 400);
+  t->SetWrap(false);
+  Step();
+  const uint32_t generation = rt::FontAtlas::Get().generation();
+  const rt::UiDrawList& first = rt::CanvasSystem::Get().DrawList(540, 1170);
+  EXPECT_EQ(first.indices.size(), 80u * 6);
+  t->SetText(text(0x5E00));
+  Step();
+  const rt::UiDrawList& second = rt::CanvasSystem::Get().DrawList(540, 1170);
+  EXPECT_GT(rt::FontAtlas::Get().generation(), generation) << "the atlas was cleared";
+  EXPECT_EQ(second.indices.size(), 80u * 6) << "every glyph drawn after the clear";
+}
+
 }  // namespace
 }  // namespace tessaro::test
