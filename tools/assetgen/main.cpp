@@ -1,5 +1,6 @@
 // assetgen: builds Tessaro's generated assets (see generator.h for the data tree it writes).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
