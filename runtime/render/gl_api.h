@@ -7,33 +7,24 @@
 
 #include <string>
 
-#define RT_GL_FUNCTIONS(X)                                                                         \
-  X(ActiveTexture)                                                                                 \
-  X(AttachShader)                                                                                  \
-  X(BindAttribLocation)                                                                            \
-  X(BindBuffer)                                                                                    \
-  X(BindFramebuffer)                                                                               \
-  X(BindRenderbuffer)                                                                              \
-  X(BindTexture) X(BindVertexArray) X(BlendFunc) X(BlendFuncSeparate) X(BlitFramebuffer)           \
-      X(BufferData) X(BufferSubData) X(CheckFramebufferStatus) X(Clear) X(ClearColor) X(ColorMask) \
-          X(CompileShader) X(CreateProgram) X(CreateShader) X(CullFace) X(DeleteBuffers)           \
-              X(DeleteFramebuffers) X(DeleteProgram) X(DeleteRenderbuffers) X(DeleteShader) X(     \
-                  DeleteTextures) X(DeleteVertexArrays) X(DepthFunc) X(DepthMask) X(Disable)       \
-                  X(DrawArrays) X(DrawElements) X(Enable) X(EnableVertexAttribArray) X(Finish) X(  \
-                      FramebufferRenderbuffer) X(FramebufferTexture2D) X(FrontFace) X(GenBuffers)  \
-                      X(GenFramebuffers) X(GenRenderbuffers) X(GenTextures) X(GenVertexArrays)     \
-                          X(GenerateMipmap) X(GetError) X(GetIntegerv) X(GetProgramInfoLog)        \
-                              X(GetProgramiv) X(GetShaderInfoLog) X(GetShaderiv) X(GetString)      \
-                                  X(GetUniformLocation) X(LinkProgram) X(PixelStorei)              \
-                                      X(PolygonOffset) X(ReadBuffer) X(ReadPixels)                 \
-                                          X(RenderbufferStorage) X(RenderbufferStorageMultisample) \
-                                              X(Scissor) X(ShaderSource) X(TexImage2D)             \
-                                                  X(TexParameteri) X(TexSubImage2D) X(Uniform1f)   \
-                                                      X(Uniform1i) X(Uniform2f) X(Uniform3f)       \
-                                                          X(Uniform4f) X(UniformMatrix3fv)         \
-                                                              X(UniformMatrix4fv) X(UseProgram)    \
-                                                                  X(VertexAttribPointer)           \
-                                                                      X(Viewport)
+// clang-format off
+#define RT_GL_FUNCTIONS(X) \
+  X(ActiveTexture) X(AttachShader) X(BindAttribLocation) X(BindBuffer) X(BindFramebuffer) \
+  X(BindRenderbuffer) X(BindTexture) X(BindVertexArray) X(BlendFunc) X(BlendFuncSeparate) \
+  X(BlitFramebuffer) X(BufferData) X(BufferSubData) X(CheckFramebufferStatus) X(Clear) \
+  X(ClearColor) X(ColorMask) X(CompileShader) X(CreateProgram) X(CreateShader) X(CullFace) \
+  X(DeleteBuffers) X(DeleteFramebuffers) X(DeleteProgram) X(DeleteRenderbuffers) X(DeleteShader) \
+  X(DeleteTextures) X(DeleteVertexArrays) X(DepthFunc) X(DepthMask) X(Disable) X(DrawArrays) \
+  X(DrawElements) X(Enable) X(EnableVertexAttribArray) X(Finish) X(FramebufferRenderbuffer) \
+  X(FramebufferTexture2D) X(FrontFace) X(GenBuffers) X(GenFramebuffers) X(GenRenderbuffers) \
+  X(GenTextures) X(GenVertexArrays) X(GenerateMipmap) X(GetError) X(GetIntegerv) X(GetProgramInfoLog) \
+  X(GetProgramiv) X(GetShaderInfoLog) X(GetShaderiv) X(GetString) X(GetUniformLocation) \
+  X(LinkProgram) X(PixelStorei) X(PolygonOffset) X(ReadBuffer) X(ReadPixels) X(RenderbufferStorage) \
+  X(RenderbufferStorageMultisample) X(Scissor) X(ShaderSource) X(TexImage2D) X(TexParameteri) \
+  X(TexSubImage2D) X(Uniform1f) X(Uniform1fv) X(Uniform1i) X(Uniform2f) X(Uniform3f) \
+  X(Uniform3fv) X(Uniform4f) X(UniformMatrix3fv) X(UniformMatrix4fv) X(UseProgram) X(VertexAttribPointer) \
+  X(Viewport)
+// clang-format on
 
 namespace rt {
 

@@ -257,6 +257,23 @@ void GlRenderer::MainPass(const std::vector<Draw>& draws, const engine::Camera& 
   float r = env->rimIntensity;
   gl_.Uniform3f(lit_["uRimColor"], env->rimColor.r * r, env->rimColor.g * r, env->rimColor.b * r);
   gl_.Uniform3f(lit_["uCamPos"], camPos.x, camPos.y, camPos.z);
+  float pointPos[12] = {}, pointColor[12] = {}, pointRange[4] = {};
+  int points = 0;
+  for (engine::Light* l : EnabledLights().items()) {
+    if (points == 4 || !l->isActiveAndEnabled() || l->type != engine::Light::Point) continue;
+    Vec3 p = l->node()->position();
+    float k = l->intensity;
+    const float pos[3] = {p.x, p.y, p.z}, col[3] = {l->color.r * k, l->color.g * k, l->color.b * k};
+    for (int i = 0; i < 3; ++i) {
+      pointPos[points * 3 + i] = pos[i];
+      pointColor[points * 3 + i] = col[i];
+    }
+    pointRange[points++] = std::max(l->range, 0.001f);
+  }
+  gl_.Uniform1i(lit_["uPointCount"], points);
+  gl_.Uniform3fv(lit_["uPointPos"], 4, pointPos);
+  gl_.Uniform3fv(lit_["uPointColor"], 4, pointColor);
+  gl_.Uniform1fv(lit_["uPointRange"], 4, pointRange);
   gl_.Uniform2f(lit_["uShadowTexel"], 1.0f / kShadowSize, 1.0f / kShadowSize);
   gl_.Uniform1i(lit_["uTex"], 0);
   gl_.Uniform1i(lit_["uShadow"], 1);

@@ -55,6 +55,10 @@ uniform vec3 uRimColor;    // colour times intensity
 uniform vec3 uCamPos;
 uniform float uShadowOn;
 uniform vec2 uShadowTexel;
+uniform int uPointCount;  // point lights: colour times intensity, fading to nothing at range
+uniform vec3 uPointPos[4];
+uniform vec3 uPointColor[4];
+uniform float uPointRange[4];
 float Shadow(vec3 n, vec3 l) {
   vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
   if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
@@ -88,7 +92,14 @@ void main() {
   vec3 h = normalize(l + v);
   float spec = pow(max(dot(n, h), 0.0), 40.0) * 0.12 * ndl * lit;
   float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
-  vec3 c = albedo.rgb * (uLightColor * ndl * lit + ambient) + uLightColor * spec + uRimColor * rim;
+  vec3 points = vec3(0.0);
+  for (int i = 0; i < 4; ++i) {
+    if (i >= uPointCount) break;
+    vec3 d = uPointPos[i] - vWorld;
+    float fade = clamp(1.0 - length(d) / uPointRange[i], 0.0, 1.0);
+    points += uPointColor[i] * max(dot(n, normalize(d)), 0.0) * fade * fade;
+  }
+  vec3 c = albedo.rgb * (uLightColor * ndl * lit + ambient + points) + uLightColor * spec + uRimColor * rim;
   fragColor = vec4(ToSrgb(Shoulder(c)), albedo.a);
 }
 )";

@@ -163,6 +163,24 @@ TEST_P(RenderTest, ScreenshotCommandWritesThePngAtScreenSize) {
   EXPECT_NE(bad.find("\"ok\":false"), std::string::npos) << bad;
 }
 
+TEST_P(RenderTest, PointLightTintsWhatIsNearIt) {
+  SHOOT_OR_SKIP();
+  // The cube's face towards the camera gets no key light; a blue bulb in front of it shows.
+  Vec3 face{0, 0.5f, -0.5f}, elsewhere{2, 0, 1};
+  Rgb before = At(face), otherBefore = At(elsewhere);
+  Node* bulb = Node::Create("bulb");
+  bulb->SetPosition({0, 0.5f, -1.2f});
+  auto* l = bulb->AddBehaviour<engine::Light>();
+  l->type = engine::Light::Point;
+  l->color = Color(0, 0, 1);
+  l->intensity = 3;
+  l->range = 2;
+  ASSERT_TRUE(Shoot());
+  Rgb after = At(face), otherAfter = At(elsewhere);
+  EXPECT_GT(after.b, before.b + 30);
+  EXPECT_NEAR(otherAfter.b, otherBefore.b, 3) << "out of range stays as it was";
+}
+
 TEST_P(RenderTest, RenderTextureReadsBackWhatACameraSees) {
   engine::Texture target(64, 48, true);
   EXPECT_TRUE(target.pixels().empty());
