@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <string>
 
 #include "tools/assetgen/catalogue.h"
@@ -64,7 +65,10 @@ int main(int argc, char** argv) {
       auto errors = assetgen::Generate(opt);
       for (const auto& e : errors) std::fprintf(stderr, "assetgen: %s\n", e.c_str());
       if (!errors.empty()) return 1;
-      if (!stamp.empty()) assetgen::WriteFileIfChanged(stamp, "done\n");
+      // Always rewritten: the build compares its time with the inputs'.
+      if (!stamp.empty()) {
+        std::ofstream(stamp, std::ios::trunc) << "done\n";
+      }
     }
     if (!sheet.empty()) {
       auto entries = assetgen::LoadCatalogue(opt.sourceDir + "/catalogue.csv");
