@@ -4,10 +4,12 @@
 // Rules:
 // - Components only describe; the renderer reads them when it draws. Headless, nothing is drawn
 //   per frame: only `Renderer::Screenshot` and `Renderer::RenderToTexture` draw, once, on demand.
-// - Meshes ("Meshes/x.glb" resources or "builtin:cube|sphere|cylinder|capsule|plane", all about
-//   one unit across) and textures are loaded once per path and shared.
+// - Meshes ("Meshes/x.glb" resources, or built-ins: "builtin:cube" 1 x 1 x 1, "builtin:sphere"
+//   diameter 1, "builtin:cylinder" and "builtin:capsule" diameter 1 and 2 tall along Y,
+//   "builtin:plane" 10 x 10 facing +Y) and textures are loaded once per path and shared.
 // - Colours are linear; textures are sRGB-encoded and decoded when sampled; the output is sRGB.
-// - One directional light is the key light (the first enabled one); point lights add to it.
+// - One directional light is the key light (the first enabled one) and casts the shadows; up to
+//   four point lights add to it (no shadows).
 #pragma once
 
 #include <optional>
