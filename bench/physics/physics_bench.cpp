@@ -32,12 +32,15 @@ int CountAsleep(const std::vector<engine::Node*>& bodies) {
   return n;
 }
 
-// Steps [from, to) of a fresh board, timed per step.
-void StepRange(benchmark::State& state, int from, int to) {
+// Steps [from, to) of a fresh board, timed per step. Without `sleeping` no body may fall asleep,
+// which shows what a settled pile costs when Bullet must still solve every contact.
+void StepRange(benchmark::State& state, int from, int to, bool sleeping = true) {
   int asleep = 0, onPlatform = 0;
   for (auto _ : state) {
     auto engine = MakeEngine();
     auto bodies = bench::BuildReferenceBoard(TESSARO_REFERENCE_BOARD);
+    if (!sleeping)
+      for (auto* b : bodies) b->GetBehaviour<engine::Rigidbody>()->SetSleepThreshold(0);
     rt::PhysicsWorld& world = *rt::PhysicsWorld::Get();
     for (int i = 0; i < from; ++i) world.Step(0.02f);
     auto start = Clock::now();
@@ -55,6 +58,7 @@ void StepRange(benchmark::State& state, int from, int to) {
 void BM_StepWhileFalling(benchmark::State& state) { StepRange(state, 0, 100); }
 void BM_StepSettled(benchmark::State& state) { StepRange(state, 300, 1300); }
 void BM_StepAllAsleep(benchmark::State& state) { StepRange(state, 2000, 3000); }
+void BM_StepSettledNeverSleeping(benchmark::State& state) { StepRange(state, 300, 1300, false); }
 
 // Steps until every body sleeps (reported, not timed per step).
 void BM_StepsUntilAllAsleep(benchmark::State& state) {
@@ -96,6 +100,10 @@ void BM_RaycastThroughScreenPoint(benchmark::State& state) {
 
 BENCHMARK(BM_StepWhileFalling)->UseManualTime()->Iterations(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepSettled)->UseManualTime()->Iterations(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepSettledNeverSleeping)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepAllAsleep)->UseManualTime()->Iterations(5)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepsUntilAllAsleep)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RaycastThroughScreenPoint)->Unit(benchmark::kMicrosecond);
