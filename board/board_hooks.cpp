@@ -4,14 +4,21 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/scene.h"
+#include "shell/game_panels.h"
+#include "shell/game_ui_manager.h"
 #include "ui/ui_manager.h"
 
 namespace {
 BoardHooks Defaults() {
   BoardHooks h;
   h.playSound = [](const std::string& sound) { engine::Log::Info("[board] sound " + sound); };
-  h.showRevive = [] { engine::Log::Info("[board] revive panel is not installed"); };
-  h.showWin = [] { engine::Log::Info("[board] result panel is not installed"); };
+  // The game's panels open by type; until their templates exist the panel manager logs that.
+  h.showRevive = [] {
+    Pairo::UIManager::Instance().ShowPanel<Pairo::Panel_Revive>(panelLevel::Normal);
+  };
+  h.showWin = [] {
+    Pairo::UIManager::Instance().ShowPanel<Pairo::Panel_GameOver>(panelLevel::Normal);
+  };
   h.frameworkPanelOpen = [] {
     auto& panels = Lumo::UIManager::Instance();
     for (auto& [path, panel] : panels.GetAllPanel())
@@ -21,15 +28,7 @@ BoardHooks Defaults() {
         if (c->activeSelf() && !c->IsDestroying()) return true;
     return false;
   };
-  // Without the panel manager, the children of the game canvas's panel levels are the panels.
-  h.openPanels = [] {
-    std::vector<std::string> names;
-    for (const char* level : {"Canvas/Normal", "Canvas/Window", "Canvas/Tips"})
-      if (engine::Node* n = engine::FindNode(level))
-        for (engine::Node* c : n->children())
-          if (c->activeSelf() && !c->IsDestroying()) names.push_back(c->name());
-    return names;
-  };
+  h.openPanels = [] { return Pairo::UIManager::Instance().OpenPanelNames(); };
   return h;
 }
 }  // namespace

@@ -51,12 +51,14 @@ void WriteBoardAssets(const std::string& root) {
                  {"layer", "Platform"},
                  {"components",
                   Json::array({Json{{"type", "BoxCollider"}, {"size", {14, 0.5, 16}}}})}},
+            // The game's host opens the HUD from its template into "Normal" when it starts.
             Json{{"name", "Canvas"},
                  {"rect", {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}}},
-                 {"components", Json::array({Json{{"type", "Canvas"}}})},
-                 {"children",
-                  Json::array({Json{{"name", "Normal"},
-                                    {"children", Json::array({Json{{"name", "Panel_Game"}}})}}})}},
+                 {"components",
+                  Json::array({Json{{"type", "Canvas"}},
+                               Json{{"type", "MainHost"}, {"m_tranCanvas", {{"ref", ""}}}}})},
+                 {"children", Json::array({Json{{"name", "Normal"}}, Json{{"name", "Window"}},
+                                           Json{{"name", "Tips"}}})}},
             Json{
                 {"name", "GameCtrl"},
                 {"components",
@@ -73,6 +75,8 @@ void WriteBoardAssets(const std::string& root) {
                                                             {"enabled", false},
                                                             {"size", {40, 0.1, 40}}}})}}})}}})}};
   WriteFile(root, "Scenes/GameScene.json", scene.dump());
+  WriteFile(root, "Panel_New/Panel_Game.json", R"({"name": "Panel_Game"})");
+  WriteFile(root, "Panel_New/Panel_Revive.json", R"({"name": "Panel_Revive"})");
 }
 
 }  // namespace board_test

@@ -4,6 +4,8 @@
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "runtime/front/driver.h"
+#include "shell/game_panels.h"
+#include "shell/game_ui_manager.h"
 #include "tests/board/board_scene.h"
 #include "ui/ui_manager.h"
 
@@ -57,7 +59,7 @@ TEST_F(BoardQueryTest, BotsClearTheFirstLevelThroughTheQueryAndTaps) {
 
 TEST_F(BoardQueryTest, ObjectsBehindTheRaisedMaskAreNotOnTop) {
   StartAtLevel(0);
-  engine::Node::Create("Panel_Revive", engine::FindNode("Canvas/Normal"));
+  Pairo::UIManager::Instance().ShowPanel<Pairo::Panel_Revive>(panelLevel::Normal);
   Ask({{"cmd", "step"}, {"frames", 60}, {"dt", 1.0 / 60}});
   Json b = Ask({{"cmd", "board"}});
   EXPECT_EQ(b["panels"], Json::array({"Panel_Game", "Panel_Revive"}));
