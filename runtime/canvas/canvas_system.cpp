@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/canvas.h"
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/rect_transform.h"
+#include "engine/scene.h"
 #include "engine/ui_graphics.h"
 #include "runtime/canvas/font_atlas.h"
 #include "runtime/canvas/layout.h"
@@ -117,8 +119,18 @@ std::vector<Canvas*> CanvasSystem::RootCanvases() const {
   std::vector<Canvas*> roots;
   for (Canvas* c : canvases_)
     if (c->isActiveAndEnabled() && c->isRootCanvas()) roots.push_back(c);
-  std::stable_sort(roots.begin(), roots.end(),
-                   [](Canvas* a, Canvas* b) { return a->sortingOrder() < b->sortingOrder(); });
+  // Equal sorting orders draw in the order of their scene roots (then of registration).
+  auto rootIndex = [](Canvas* c) {
+    Node* top = c->node()->root();
+    engine::Scene* scene = top ? top->scene() : nullptr;
+    if (!scene) return std::numeric_limits<size_t>::max();
+    const auto& list = scene->roots();
+    return static_cast<size_t>(std::find(list.begin(), list.end(), top) - list.begin());
+  };
+  std::stable_sort(roots.begin(), roots.end(), [&](Canvas* a, Canvas* b) {
+    if (a->sortingOrder() != b->sortingOrder()) return a->sortingOrder() < b->sortingOrder();
+    return rootIndex(a) < rootIndex(b);
+  });
   return roots;
 }
 

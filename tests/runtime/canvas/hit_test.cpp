@@ -42,6 +42,14 @@ TEST_F(HitTest, TopmostByTreeOrderThenSortingOrder) {
   Tap(overlap);
   EXPECT_EQ(frontClicks, 2);
   EXPECT_EQ(overlayClicks, 1);
+
+  // Equal orders: the later scene root is on top, even after the first canvas was re-enabled.
+  canvas->SetSortingOrder(0);
+  canvas->SetEnabled(false);
+  canvas->SetEnabled(true);
+  Step();
+  Tap(overlap);
+  EXPECT_EQ(overlayClicks, 2);
 }
 
 TEST_F(HitTest, NestedCanvasOverridingSortingDrawsAndHitsOnTop) {
