@@ -91,7 +91,7 @@ class Outline {
   static void Set(Node* node, Color color, float width = 4);
   // Flashes `color` with a period of `period` seconds.
   static void Flash(Node* node, Color color, float period = 0.5f);
-  static void Clear(Node* node);  // removes the highlight
+  static void Clear(Node* node);  // switches the highlight off (Set or Flash turn it on again)
 };
 
 class Renderer {

@@ -107,8 +107,8 @@ void Outline::Flash(Node* node, Color color, float period) {
   }
 }
 void Outline::Clear(Node* node) {
+  // Switched off rather than removed: the behaviour may be a game's own highlight subclass.
   if (!node) return;
-  if (auto* h = node->GetBehaviour<OutlineHighlight>()) Destroy(h);
   for (auto* h : node->GetBehaviours<OutlineHighlight>()) h->SetEnabled(false);
 }
 

@@ -140,6 +140,15 @@ TEST_P(RenderTest, OutlineShowsItsColourAroundTheNode) {
   engine::Outline::Clear(cube);
   ASSERT_TRUE(Shoot());
   EXPECT_LT(At(edge - 3, y).g - At(edge - 3, y).r, 60);
+
+  // Flashing fades between the colour and a faint copy of it.
+  engine::Outline::Flash(cube, Color(0, 1, 0), 1.0f);
+  auto* h = cube->GetBehaviour<engine::OutlineHighlight>();
+  ASSERT_TRUE(h);
+  EXPECT_TRUE(h->isActiveAndEnabled());
+  EXPECT_GT(h->ColorAt(0).a, 0.9f);
+  EXPECT_LT(h->ColorAt(0.5).a, 0.2f);
+  EXPECT_GT(h->ColorAt(1.0).a, 0.9f);
 }
 
 TEST_P(RenderTest, ScreenshotCommandWritesThePngAtScreenSize) {
