@@ -52,6 +52,9 @@ class Graphic : public Behaviour, public Fadable {
 };
 
 // Registered as "Image" (the name `engine::Image` is the decoded picture of engine/texture.h).
+// Template fields: sprite ("UI/..."), color, imageType (0 simple, 1 sliced, 2 filled; not
+// "type", which names the component), fillMethod, fillOrigin, fillAmount, preserveAspect,
+// raycastTarget, material ("" or "grey").
 class UiImage : public Graphic, public Fillable {
  public:
   enum class Type { Simple = 0, Sliced = 1, Filled = 2 };

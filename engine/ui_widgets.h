@@ -17,6 +17,7 @@
 #include "engine/behaviour.h"
 #include "engine/canvas.h"
 #include "engine/math.h"
+#include "engine/node.h"
 
 namespace engine {
 
