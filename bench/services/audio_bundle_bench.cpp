@@ -32,19 +32,30 @@ const std::string& AudioBundlePath() {
   return path;
 }
 
+// range(0): 0 the bundle made here, 1 the one the asset generator built into the data tree.
 void BM_AudioBundleLoadAndDecodeAll(benchmark::State& state) {
-  const std::string& path = AudioBundlePath();
+  const std::string path = state.range(0) == 0 ? AudioBundlePath()
+                                               : std::string(TESSARO_DATA_DIR) +
+                                                     "/StreamingAssets/AssetBundle/Android/audio";
+  if (!std::filesystem::exists(path)) {
+    state.SkipWithError("no generated audio bundle: build the assets first");
+    return;
+  }
   double seconds = 0;
   for (auto _ : state) {
     auto bundle = engine::AssetBundle::LoadFromFile(path);
+    if (!bundle) {
+      state.SkipWithError("the audio bundle does not load");
+      break;
+    }
     auto assets = bundle->LoadAllAssets();
     if (assets.size() != 9) state.SkipWithError("not 9 clips");
     seconds = 0;
-    for (const auto& a : assets) seconds += a.clip()->length();
+    for (const auto& a : assets) seconds += a.clip() ? a.clip()->length() : 0;
     benchmark::DoNotOptimize(assets);
   }
   state.counters["audio_s"] = seconds;
 }
-BENCHMARK(BM_AudioBundleLoadAndDecodeAll)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AudioBundleLoadAndDecodeAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
