@@ -21,6 +21,7 @@
 
 #include "engine/behaviour.h"
 #include "engine/json.h"
+#include "engine/node.h"
 #include "engine/object.h"
 
 namespace engine {

@@ -11,6 +11,7 @@
 #include "framework/log.h"
 #include "framework/routine_manager.h"
 #include "framework/scene_controller.h"
+#include "services/object_pool_manager.h"
 #include "shell/culture.h"
 #include "shell/game_manager.h"
 
@@ -66,9 +67,10 @@ void GameLoader::CreatePersistentManagers() {
   engine::Node* audio = engine::Node::Create("AudioManager");
   audio->DontDestroyOnLoad();
   if (engine::BehaviourRegistry::Has("Lumo.AudioManager")) audio->AddBehaviour("Lumo.AudioManager");
+  Lumo::ObjectPoolManager::Instance().InitPoolManager();
   engine::Time::SetTargetFrameRate(120);
   Culture::ApplyThaiFix();
-  // The node pools and the notification channel start here once those services exist.
+  // The notification channel registers here once the notification service exists.
 }
 
 }  // namespace Lumo

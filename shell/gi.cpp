@@ -12,8 +12,12 @@ void GI::EnsureInit() {
   // Touch in the fixed order; services of later parts join this list as they are built.
   SceneCtrl();
   RoutineMgr();
+  UIMgr();
+  AlertMgr();
+  PoolMgr();
   EventCtrl();
   CmdCtrl();
+  TimerMgr();
   ClownCtrl();
 }
 
@@ -40,4 +44,24 @@ Norvane::IRoutineManager& GI::RoutineMgr() {
 Norvane::IClownController* GI::ClownCtrl() {
   EnsureInit();
   return Norvane::ClownController::Instance();
+}
+
+Lumo::IUIManager& GI::UIMgr() {
+  EnsureInit();
+  return Lumo::UIManager::Instance();
+}
+
+Lumo::IAlertManager& GI::AlertMgr() {
+  EnsureInit();
+  return Lumo::AlertManager::Instance();
+}
+
+Lumo::IObjectPoolManager& GI::PoolMgr() {
+  EnsureInit();
+  return Lumo::ObjectPoolManager::Instance();
+}
+
+Lumo::ITimerManager& GI::TimerMgr() {
+  EnsureInit();
+  return Lumo::TimerManager::Instance();
 }

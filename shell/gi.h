@@ -14,6 +14,10 @@
 #include "framework/clown_controller.h"
 #include "framework/routine_manager.h"
 #include "framework/scene_controller.h"
+#include "services/object_pool_manager.h"
+#include "ui/alert_manager.h"
+#include "ui/timer.h"
+#include "ui/ui_manager.h"
 
 class GI {
  public:
@@ -23,6 +27,10 @@ class GI {
   static Norvane::ICommandOperation* CmdCtrl();
   static Norvane::ISceneController& SceneCtrl();
   static Norvane::IRoutineManager& RoutineMgr();
+  static Lumo::IUIManager& UIMgr();
+  static Lumo::IAlertManager& AlertMgr();
+  static Lumo::IObjectPoolManager& PoolMgr();
+  static Lumo::ITimerManager& TimerMgr();
   static Norvane::IClownController* ClownCtrl();
 
  private:

@@ -19,6 +19,7 @@
 
 #include "engine/object.h"
 #include "engine/scene.h"
+#include "ui/loading_panels.h"
 #include "ui/timer.h"
 
 namespace Lumo {
