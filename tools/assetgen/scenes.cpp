@@ -49,6 +49,9 @@ constexpr float kOuterMinX = L::kPlatformMinX - L::kWallThickness,
 constexpr float kOuterMinZ = L::kPlatformMinZ - L::kWallThickness,
                 kOuterMaxZ = L::kPlatformMaxZ + L::kWallThickness;
 constexpr float kBoardThickness = 0.3f;
+// The floor collider is much deeper than the board looks, so a thin piece falling fast from
+// the top of the drop range never passes through it within one physics step.
+constexpr float kFloorDepth = 2.0f;
 
 MeshAsset Board() {
   Region r{RoundRectLoop(kOuterMinX, kOuterMinZ, kOuterMaxX, kOuterMaxZ, 0.6, false), {}};
@@ -240,9 +243,9 @@ J Platform() {
                       Placed(Node("WallRight", J::array({Box({0, 0, 0}, {t, h, d})})),
                              {L::kPlatformMaxX + t / 2, h / 2, cz})});
   J children = J::array(
-      {Node("Board", J::array({Renderer("Meshes/Scene/platform_board.glb", {1, 1, 1, 1}, false),
-                               Box({cx, -kBoardThickness / 2, cz},
-                                   {w + 2 * t, kBoardThickness, d + 2 * t})})),
+      {Node("Board",
+            J::array({Renderer("Meshes/Scene/platform_board.glb", {1, 1, 1, 1}, false),
+                      Box({cx, -kFloorDepth / 2, cz}, {w + 2 * t, kFloorDepth, d + 2 * t})})),
        Node("Walls", J::array({Renderer("Meshes/Scene/platform_walls.glb")}), walls)});
   J n = Node("Platform", J::array(), children);
   n["layer"] = "Platform";

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "engine/camera.h"
 #include "engine/layers.h"
 #include "engine/node.h"
@@ -120,6 +123,38 @@ TEST_F(SceneLoad, PieceTemplatesInstantiateWithColliderAndModel) {
     engine::Destroy(n);
   }
   Step();
+}
+
+// The board drops 45 pieces (level 18 and on) from up to 10 units high over the platform;
+// after they settle, every one lies on the platform inside its walls.
+TEST_F(SceneLoad, DroppedPiecesComeToRestOnThePlatform) {
+  Load("GameScene");
+  auto entries = LoadCatalogue(std::string(TESSARO_SOURCE_ASSETS) + "/catalogue.csv");
+  std::mt19937 rng(7);
+  auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+  std::vector<engine::Ref<engine::Node>> pieces;
+  for (int kind = 0; kind < 15; ++kind)
+    for (int copy = 0; copy < 3; ++copy) {
+      const CatalogueEntry& e = entries[size_t(kind * 12 + 1)];
+      engine::Quat rot = engine::Quat::Euler(uniform(0, 359), uniform(0, 359), uniform(0, 359));
+      engine::Vec3 pos{uniform(-3.5f, 3.5f), uniform(1, 10), uniform(-1.5f, 6)};
+      engine::Node* n = engine::Instantiate(engine::Resources::Load(TemplatePath(e)), pos, rot);
+      ASSERT_NE(n, nullptr) << e.name;
+      n->SetLocalScale(n->localScale() * 1.7f);
+      ASSERT_NE(n->AddBehaviour("Rigidbody"), nullptr);
+      pieces.push_back(n);
+    }
+  Step(360);  // six seconds
+  for (auto& p : pieces) {
+    ASSERT_TRUE(p);
+    engine::Vec3 at = p->position();
+    EXPECT_GT(at.y, -0.05f) << p->name() << " fell through the floor";
+    EXPECT_LT(at.y, 2.5f) << p->name() << " did not settle";
+    EXPECT_GT(at.x, BoardLayout::kPlatformMinX) << p->name();
+    EXPECT_LT(at.x, BoardLayout::kPlatformMaxX) << p->name();
+    EXPECT_GT(at.z, BoardLayout::kPlatformMinZ) << p->name();
+    EXPECT_LT(at.z, BoardLayout::kPlatformMaxZ) << p->name();
+  }
 }
 
 TEST_F(SceneLoad, MergeEffectHasRingAndSparkles) {
