@@ -280,3 +280,30 @@ TEST_F(PhysicsTest, DegenerateHullIsLoggedAndNotHit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two colliders on one body: a ray names the one it met, and both move with the body.
+TEST_F(PhysicsTest, CompoundBodyReportsTheColliderThatWasHit) {
+  Platform();
+  Node* n = Node::Create("pair");
+  n->SetPosition({0, 0.25f, 0});
+  auto* left = n->AddBehaviour<engine::BoxCollider>();
+  left->SetSize({0.5f, 0.5f, 0.5f});
+  left->SetCenter({-1, 0, 0});
+  auto* right = n->AddBehaviour<engine::SphereCollider>();
+  right->SetRadius(0.25f);
+  right->SetCenter({1, 0, 0});
+  n->AddBehaviour<engine::Rigidbody>();
+  Run(100);
+  auto a = Down(-1, 0), b = Down(1, 0);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->collider, left);
+  EXPECT_EQ(b->collider, right);
+  EXPECT_NEAR(a->point.y, 0.5f, 0.03f);
+  auto gap = Down(0, 0);
+  ASSERT_TRUE(gap);
+  EXPECT_EQ(gap->node->name(), "Platform");
+}
+
+}  // namespace
