@@ -66,12 +66,15 @@ std::vector<GlRenderer::OutlineRing> GlRenderer::OutlineMasks(const std::vector<
   }
   if (rings.empty()) return rings;
 
+  // The rings read the mask up to their width beyond their own rectangles: the cleared and
+  // drawn region covers that too, so nothing from an earlier frame is read.
   int ux0 = width_, uy0 = height_, ux1 = 0, uy1 = 0;
   for (const OutlineRing& r : rings) {
-    ux0 = std::min(ux0, r.x);
-    uy0 = std::min(uy0, r.y);
-    ux1 = std::max(ux1, r.x + r.w);
-    uy1 = std::max(uy1, r.y + r.h);
+    int reach = static_cast<int>(std::ceil(r.width)) + 2;
+    ux0 = std::max(0, std::min(ux0, r.x - reach));
+    uy0 = std::max(0, std::min(uy0, r.y - reach));
+    ux1 = std::min(width_, std::max(ux1, r.x + r.w + reach));
+    uy1 = std::min(height_, std::max(uy1, r.y + r.h + reach));
   }
   gl_.BindFramebuffer(GL_FRAMEBUFFER, maskFbo_);
   gl_.Viewport(0, 0, width_, height_);
