@@ -38,6 +38,14 @@ TEST(AudioClip, WavKeepsItsSamples) {
   EXPECT_FLOAT_EQ(clip->length(), 0.1f);
 }
 
+TEST(AudioClip, OggDecodesToItsLength) {
+  auto clip = AudioClip::Decode(tessaro::test::EncodeOgg(Tone(1.5, 44100, 2), 44100, 2), "a.ogg");
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->frequency(), 44100);
+  EXPECT_EQ(clip->channels(), 2);
+  EXPECT_NEAR(clip->length(), 1.5, 0.001);  // Ogg pages carry the exact sample count
+}
+
 TEST(AudioClip, BadBytesGiveNullAndAnError) {
   std::string wav = EncodeWav(Tone(0.1, 8000, 1), 8000, 1);
   const std::pair<const char*, std::string> cases[] = {

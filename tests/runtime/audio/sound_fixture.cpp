@@ -1,7 +1,9 @@
 #include "tests/runtime/audio/sound_fixture.h"
 
 #include <lame/lame.h>
+#include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -66,6 +68,64 @@ std::string EncodeMp3(const std::vector<int16_t>& samples, int rate, int channel
   if (tagBytes > 0 && tagBytes <= mp3.size()) std::memcpy(mp3.data(), tag.data(), tagBytes);
   lame_close(lame);
   return mp3;
+}
+
+std::string EncodeOgg(const std::vector<int16_t>& samples, int rate, int channels) {
+  vorbis_info info;
+  vorbis_info_init(&info);
+  if (vorbis_encode_init_vbr(&info, channels, rate, 0.3f) != 0)
+    throw std::runtime_error("vorbis_encode_init_vbr failed");
+  vorbis_comment comment;
+  vorbis_comment_init(&comment);
+  vorbis_dsp_state dsp;
+  vorbis_block block;
+  vorbis_analysis_init(&dsp, &info);
+  vorbis_block_init(&dsp, &block);
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, 1);
+  std::string out;
+  ogg_page page;
+  auto append = [&] {
+    out.append(reinterpret_cast<const char*>(page.header), size_t(page.header_len));
+    out.append(reinterpret_cast<const char*>(page.body), size_t(page.body_len));
+  };
+  ogg_packet header, commentHeader, codeHeader;
+  vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);
+  ogg_stream_packetin(&stream, &header);
+  ogg_stream_packetin(&stream, &commentHeader);
+  ogg_stream_packetin(&stream, &codeHeader);
+  while (ogg_stream_flush(&stream, &page)) append();
+
+  auto drain = [&] {
+    ogg_packet packet;
+    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+      vorbis_analysis(&block, nullptr);
+      vorbis_bitrate_addblock(&block);
+      while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+        ogg_stream_packetin(&stream, &packet);
+        while (ogg_stream_pageout(&stream, &page)) append();
+      }
+    }
+  };
+  const int frames = int(samples.size() / size_t(channels));
+  for (int start = 0; start < frames; start += 4096) {
+    int n = std::min(4096, frames - start);
+    float** buffer = vorbis_analysis_buffer(&dsp, n);
+    for (int f = 0; f < n; ++f)
+      for (int c = 0; c < channels; ++c)
+        buffer[c][f] = float(samples[size_t(start + f) * size_t(channels) + size_t(c)]) / 32768.f;
+    vorbis_analysis_wrote(&dsp, n);
+    drain();
+  }
+  vorbis_analysis_wrote(&dsp, 0);
+  drain();
+  while (ogg_stream_flush(&stream, &page)) append();
+  ogg_stream_clear(&stream);
+  vorbis_block_clear(&block);
+  vorbis_dsp_clear(&dsp);
+  vorbis_comment_clear(&comment);
+  vorbis_info_clear(&info);
+  return out;
 }
 
 }  // namespace tessaro::test
