@@ -167,50 +167,14 @@ J Light(const std::string& name, std::array<float, 3> euler, std::array<float, 4
   return n;
 }
 
-J Image(const std::string& sprite, int imageType = 0, std::array<float, 4> colour = {1, 1, 1, 1}) {
-  J c = {{"type", "Image"}, {"color", Vec(colour)}};
-  if (!sprite.empty()) c["sprite"] = sprite;
-  if (imageType) c["imageType"] = imageType;
-  return c;
-}
-
-J Label(const std::string& text, int size) {
-  return {{"type", "Text"},
-          {"text", text},
-          {"fontSize", size},
-          {"color", {1, 1, 1, 1}},
-          {"alignment", 4}};
-}
-
 J GameLoaderScene() {
-  J fill = Image("UI/progress_fill", 2);
-  fill["fillMethod"] = 0;
-  fill["fillAmount"] = 0;
-  J bar =
-      UiNode("Bar", Rect({0.5, 0.2}, {0.5, 0.2}, {0, 0}, {800, 64}),
-             J::array({Image("UI/progress_bg", 1)}),
-             J::array({UiNode("Fill", Rect({0, 0}, {1, 1}, {0, 0}, {-12, -12}), J::array({fill})),
-                       UiNode("Percent", Rect({0.5, 0}, {0.5, 0}, {0, -70}, {400, 80}),
-                              J::array({Label("0%", 52)}))}));
-  J title = Label("Tessaro", 180);
-  title["fontStyle"] = 1;
-  J loading = UiNode(
-      "LoadingPanel", FullRect(),
-      J::array({{{"type", "Lumo.LoadingPanel"},
-                 {"_proSlider", {{"ref", "LoadingPanel/Bar/Fill"}, {"type", "Image"}}},
-                 {"txtLoad", {{"ref", "LoadingPanel/Bar/Percent"}, {"type", "Text"}}}}}),
-      J::array({UiNode("Background", FullRect(), J::array({Image("", 0, {0.45f, 0.78f, 1.0f, 1})})),
-                UiNode("Title", Rect({0.5, 0.62}, {0.5, 0.62}, {0, 0}, {1000, 260}),
-                       J::array({title,
-                                 {{"type", "Outline"},
-                                  {"effectColor", {0.2, 0.4, 0.8, 1}},
-                                  {"effectDistance", {4, -4}}}})),
-                UiNode("Icon", Rect({0.5, 0.45}, {0.5, 0.45}, {0, 0}, {300, 300}),
-                       J::array({Image("UI/common#icon_star")})),
-                bar}));
+  // The loading screen is the UI framework's template; the loader behaviour wires the scene and
+  // the splash goes once the scene is up.
+  J loading = {{"name", "LoadingScreen"}, {"template", "FrameworkPrefabs/LoadingScreen"}};
   J canvas = UiNode("Canvas", FullRect(), CanvasComponents(), J::array({UiCamera(), loading}));
   return {{"name", "GameLoader"},
-          {"roots", J::array({Node("GameLoader", J::array({{{"type", "Lumo.GameLoader"}}})),
+          {"roots", J::array({Node("GameLoader", J::array({{{"type", "Lumo.GameLoader"}},
+                                                           {{"type", "ToAndorid"}}})),
                               MainCamera({0.45f, 0.78f, 1.0f, 1}), canvas})}};
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -27,6 +28,10 @@ const std::string& GeneratedTree() {
   static const bool generated = [] {
     auto errors = Generate({TESSARO_SOURCE_ASSETS, dir.path(), 4});
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
+    // The scenes instantiate the UI framework's templates, which the build copies in beside.
+    std::filesystem::copy(TESSARO_UI_TEMPLATES, dir.path() + "/Resources",
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
     return errors.empty();
   }();
   (void)generated;
@@ -52,8 +57,8 @@ class SceneLoad : public tessaro::test::EngineTest {
 TEST_F(SceneLoad, GameLoaderHasLoaderCanvasAndCamera) {
   Load("GameLoader");
   for (const char* path :
-       {"Canvas", "Canvas/UICamera", "Canvas/LoadingPanel", "Canvas/LoadingPanel/Bar/Fill",
-        "Canvas/LoadingPanel/Bar/Percent", "Main Camera"})
+       {"Canvas", "Canvas/UICamera", "Canvas/LoadingScreen", "Canvas/LoadingScreen/bar/fill",
+        "Canvas/LoadingScreen/bar/txtLoad", "Main Camera"})
     EXPECT_NE(engine::FindNode(path), nullptr) << path;
   ASSERT_NE(engine::Camera::main(), nullptr);
 }
