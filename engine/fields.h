@@ -10,6 +10,8 @@
 // - Reading: a missing member keeps the current value; a member of the wrong type keeps it too
 //   and logs a warning naming the field. References are paths relative to the template's root
 //   ("" is the root itself); `{"ref": "a/b", "type": "Image"}` picks a behaviour by type name.
+//   In a scene file a path starting with "/" names a node from the scene's roots
+//   ("/EffectGroup", "/Canvas/UICamera"), so components may reference other roots.
 // - Writing: every listed field is written; references as paths relative to the same root.
 #pragma once
 
@@ -32,6 +34,8 @@ class Fields {
   Fields(Json& data, bool reading, Node* root, std::string owner);
 
   bool reading() const { return reading_; }
+  // The roots of the scene being built, for "/Root/child" references (null outside scenes).
+  void SetSceneRoots(const std::vector<Node*>* roots) { sceneRoots_ = roots; }
   const Json& data() const { return data_; }
 
   template <class T>
@@ -133,6 +137,7 @@ class Fields {
   bool reading_;
   Node* root_;
   std::string owner_;
+  const std::vector<Node*>* sceneRoots_ = nullptr;
 };
 
 }  // namespace engine

@@ -69,6 +69,8 @@ Node* Instantiate(const TemplatePtr& tmpl, Node* parent = nullptr);
 Node* Instantiate(const TemplatePtr& tmpl, Vec3 position, Quat rotation, Node* parent = nullptr);
 // Builds from JSON directly (the node format above); `origin` names it in messages.
 Node* InstantiateJson(const Json& node, Node* parent, std::string_view origin);
+// Builds the roots of a scene file; references starting with "/" may name other roots.
+std::vector<Node*> InstantiateScene(const Json& roots, std::string_view origin);
 // Writes a node tree in the template format (behaviours through their Reflect).
 Json SaveTemplate(const Node* root);
 

@@ -73,7 +73,20 @@ Node* Fields::ResolveNode(const Json& j, std::string_view name) {
     return nullptr;
   }
   std::string path = j["ref"].get<std::string>();
-  Node* n = path.empty() ? root_ : (root_ ? root_->Find(path) : nullptr);
+  Node* n = nullptr;
+  if (!path.empty() && path[0] == '/') {
+    std::string_view rest = std::string_view(path).substr(1);
+    size_t slash = rest.find('/');
+    std::string_view first = rest.substr(0, slash);
+    if (sceneRoots_)
+      for (Node* r : *sceneRoots_)
+        if (r->name() == first) {
+          n = slash == std::string_view::npos ? r : r->Find(rest.substr(slash + 1));
+          break;
+        }
+  } else {
+    n = path.empty() ? root_ : (root_ ? root_->Find(path) : nullptr);
+  }
   if (!n)
     Log::Warning(owner_ + "." + std::string(name) + ": no node '" + path + "' in the template");
   return n;
@@ -207,12 +220,13 @@ class Builder {
     return n;
   }
 
-  void ReadFields() {
+  void ReadFields(const std::vector<Node*>* sceneRoots = nullptr) {
     for (auto& p : pending_) {
       Behaviour* b = p.behaviour.get();
       if (!b) continue;
       try {
         Fields f(const_cast<Json&>(*p.data), true, p.root.get(), b->typeName());
+        f.SetSceneRoots(sceneRoots);
         b->Reflect(f);
       } catch (...) {
         World::ReportException(b, "Reflect");
@@ -236,6 +250,21 @@ Node* Finish(Node* root, Node* parent, bool worldPositionStays = false) {
 }
 
 }  // namespace
+
+std::vector<Node*> InstantiateScene(const Json& roots, std::string_view origin) {
+  // All roots are built before any field is read, so references may cross roots; then they
+  // join the scene and wake up in order.
+  Builder b(origin);
+  std::vector<Node*> built;
+  if (roots.is_array())
+    for (const Json& j : roots)
+      if (Node* n = b.Build(j, nullptr, nullptr, 0)) built.push_back(n);
+  b.ReadFields(&built);
+  // Every root is in the scene before the first wakes, so Awake can find any of them.
+  for (Node* n : built) World::Get().AddRoot(n);
+  for (Node* n : built) World::Get().ActivateTree(n);
+  return built;
+}
 
 Node* InstantiateJson(const Json& node, Node* parent, std::string_view origin) {
   Builder b(origin);

@@ -553,8 +553,7 @@ void World::FlushSceneLoad() {
   FlushDestroys();
   scene_.name_ = name;
   const Json& data = tmpl->root();
-  if (auto it = data.find("roots"); it != data.end() && it->is_array())
-    for (const Json& j : *it) InstantiateJson(j, nullptr, tmpl->path());
+  if (auto it = data.find("roots"); it != data.end()) InstantiateScene(*it, tmpl->path());
   listeners = sceneListeners_;
   for (auto& l : listeners)
     if (l.loaded) {

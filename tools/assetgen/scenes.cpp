@@ -248,7 +248,8 @@ J GameSceneJson() {
       "GameCtrl",
       J::array({{{"type", "GameCtrl"},
                  {"tuopan", {{"ref", "tuopan"}}},
-                 {"maskCube", {{"ref", "MaskCube"}, {"type", "BoxCollider"}}}}}),
+                 {"maskCube", {{"ref", "MaskCube"}, {"type", "BoxCollider"}}},
+                 {"uiCamera", {{"ref", "/Canvas/UICamera"}, {"type", "Camera"}}}}}),
       J::array({Tray(), Placed(Node("MaskCube", J::array({Box({0, 0, 0}, {20, 0.2f, 30}, false)})),
                                {0, 6, 2.25f})}));
   ctrl["children"][1]["layer"] = "Mask";
@@ -258,7 +259,9 @@ J GameSceneJson() {
   J canvasChildren = J::array({UiCamera()});
   for (J& l : levels) canvasChildren.push_back(l);
   J canvasComponents = CanvasComponents();
-  canvasComponents.push_back({{"type", "MainHost"}, {"m_tranCanvas", {{"ref", ""}}}});
+  canvasComponents.push_back({{"type", "MainHost"},
+                              {"m_tranCanvas", {{"ref", ""}}},
+                              {"m_tranEffectGroup", {{"ref", "/EffectGroup"}}}});
   J canvas = UiNode("Canvas", FullRect(), canvasComponents, canvasChildren);
   J environment = Node("Environment", J::array({{{"type", "Environment"},
                                                  {"skyColor", {0.78, 0.88, 1.0, 1}},

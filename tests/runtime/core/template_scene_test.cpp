@@ -72,7 +72,9 @@ class Templates : public tessaro::test::EngineTest {
     WriteResource(o.assetsDir, "Scenes/First.json", R"({"name": "First", "roots": [
       {"name": "Keeper", "components": [{"type": "Test.Counter"}]}, {"name": "Plain"}]})");
     WriteResource(o.assetsDir, "Scenes/Second.json", R"({"name": "Second", "roots": [
-      {"name": "Main", "children": [{"name": "Canvas", "children": [{"name": "Normal"}]}]}]})");
+      {"name": "Main", "components": [{"type": "Test.Door", "hinge": {"ref": "/Effects/Spark"}}],
+       "children": [{"name": "Canvas", "children": [{"name": "Normal"}]}]},
+      {"name": "Effects", "children": [{"name": "Spark"}]}]})");
     return o;
   }
 };
@@ -147,6 +149,10 @@ TEST_F(Templates, SceneSwitchKeepsSurvivorsAndNotifies) {
   EXPECT_TRUE(keeperRef);
   EXPECT_EQ(engine::SceneManager::current().name(), "Second");
   EXPECT_NE(engine::FindNode("Main/Canvas/Normal"), nullptr);
+  // A component may reference a node of a later root, and sees it already in its Awake.
+  auto* door = engine::FindNode("Main")->GetBehaviour<Door>();
+  EXPECT_EQ(door->hinge.get(), engine::FindNode("Effects/Spark"));
+  EXPECT_TRUE(door->awakeSawHinge);
   EXPECT_EQ(engine::FindNode("Keeper"), keeper);
   EXPECT_EQ(sceneCounter, 1);
   EXPECT_EQ(notices, (std::vector<std::string>{"loaded First", "unloaded First", "loaded Second"}));
