@@ -24,38 +24,18 @@ class NodePool final : public Pool {
   const std::string& name() const override { return name_; }
 
   Node* Spawn(std::string_view path, Vec3 position, Quat rotation, Node* parent) override {
-    Node* n = Take(path);
-    if (n) {
-      if (parent) n->SetParent(parent, false);
-      n->SetPositionAndRotation(position, rotation);
-      n->SetActive(true);
-      return n;
-    }
-    TemplatePtr t = Resources::Load(path);
-    if (!t) {
-      Log::Error("Pool " + name_ + ": cannot spawn '" + std::string(path) + "': template missing");
-      return nullptr;
-    }
-    n = Instantiate(t, position, rotation, parent);
-    if (n) spawned_[n->slot()] = {Ref<Node>(n), std::string(path)};
-    return n;
+    return SpawnWith(
+        path, parent,
+        [&](Node* n, bool reused) {
+          if (reused) n->SetPositionAndRotation(position, rotation);
+        },
+        [&](const TemplatePtr& t) { return Instantiate(t, position, rotation, parent); });
   }
 
   Node* Spawn(std::string_view path, Node* parent) override {
-    Node* n = Take(path);
-    if (n) {
-      n->SetParent(parent, false);
-      n->SetActive(true);
-      return n;
-    }
-    TemplatePtr t = Resources::Load(path);
-    if (!t) {
-      Log::Error("Pool " + name_ + ": cannot spawn '" + std::string(path) + "': template missing");
-      return nullptr;
-    }
-    n = Instantiate(t, parent);
-    if (n) spawned_[n->slot()] = {Ref<Node>(n), std::string(path)};
-    return n;
+    return SpawnWith(
+        path, parent, [](Node*, bool) {},
+        [&](const TemplatePtr& t) { return Instantiate(t, parent); });
   }
 
   void Despawn(Node* n) override {
@@ -113,6 +93,25 @@ class NodePool final : public Pool {
     Ref<Node> node;
     std::string path;
   };
+
+  // A despawned node when one is left (re-parented, placed, shown), else a new instance.
+  template <class Place, class Make>
+  Node* SpawnWith(std::string_view path, Node* parent, Place place, Make make) {
+    if (Node* n = Take(path)) {
+      if (parent || n->parent() == Home()) n->SetParent(parent, false);
+      place(n, true);
+      n->SetActive(true);
+      return n;
+    }
+    TemplatePtr t = Resources::Load(path);
+    if (!t) {
+      Log::Error("Pool " + name_ + ": cannot spawn '" + std::string(path) + "': template missing");
+      return nullptr;
+    }
+    Node* n = make(t);
+    if (n) spawned_[n->slot()] = {Ref<Node>(n), std::string(path)};
+    return n;
+  }
 
   Node* Take(std::string_view path) {
     auto it = free_.find(std::string(path));

@@ -212,15 +212,17 @@ void World::RunDestroyHooks(Node* n) {
     if (c->parent_ == n) RunDestroyHooks(c);
   std::vector<Behaviour*> behaviours;
   for (auto& b : n->behaviours_) behaviours.push_back(b.get());
-  for (Behaviour* b : behaviours) {
-    StopRoutinesOf(b);
-    CancelInvokes(b, {}, true);
-    if (b->awoken_ && !b->destroyed_) {
-      b->destroyed_ = true;
-      Call(b, "OnDestroy", [b] { b->OnDestroy(); });
-    }
+  for (Behaviour* b : behaviours) EndBehaviour(b);
+}
+
+void World::EndBehaviour(Behaviour* b) {
+  StopRoutinesOf(b);
+  CancelInvokes(b, {}, true);
+  if (b->awoken_ && !b->destroyed_) {
     b->destroyed_ = true;
+    Call(b, "OnDestroy", [b] { b->OnDestroy(); });
   }
+  b->destroyed_ = true;
 }
 
 void World::DestroyNodeNow(Node* n) {
@@ -241,13 +243,7 @@ void World::DestroyNodeNow(Node* n) {
 void World::DestroyBehaviourNow(Behaviour* b) {
   Node* n = b->node_;
   if (b->enabledCalled_) DisableBehaviour(b);
-  StopRoutinesOf(b);
-  CancelInvokes(b, {}, true);
-  if (b->awoken_ && !b->destroyed_) {
-    b->destroyed_ = true;
-    Call(b, "OnDestroy", [b] { b->OnDestroy(); });
-  }
-  b->destroyed_ = true;
+  EndBehaviour(b);
   RemoveFromUpdates(b);
   auto& list = n->behaviours_;
   auto it = std::find_if(list.begin(), list.end(), [b](auto& p) { return p.get() == b; });

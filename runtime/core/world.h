@@ -130,6 +130,7 @@ class World {
   void DestroyNodeNow(Node* n);
   void DestroyBehaviourNow(Behaviour* b);
   void RunDestroyHooks(Node* n);
+  void EndBehaviour(Behaviour* b);    // stops its routines and calls, then OnDestroy once
   bool StepRoutine(RoutineEntry& e);  // false when finished
   bool RoutineReady(RoutineEntry& e);
   void DestroyRoutine(RoutineEntry& e);
