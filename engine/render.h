@@ -9,7 +9,7 @@
 //   "builtin:plane" 10 x 10 facing +Y) and textures are loaded once per path and shared.
 // - Colours are linear; textures are sRGB-encoded and decoded when sampled; the output is sRGB.
 // - One directional light is the key light (the first enabled one) and casts the shadows; up to
-//   four point lights add to it (no shadows).
+//   two more directional lights (fill lights) and four point lights add to it, without shadows.
 #pragma once
 
 #include <optional>

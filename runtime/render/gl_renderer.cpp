@@ -83,12 +83,12 @@ bool GlRenderer::Compile(Program& p, const char* vertex, const char* fragment, s
     error = std::string("shaders do not link: ") + log;
     return false;
   }
-  const char* names[] = {"uModel",     "uViewProj", "uLightViewProj", "uNormalMat",  "uTex",
-                         "uShadow",    "uColor",    "uLightDir",      "uLightColor", "uSky",
-                         "uGround",    "uRimColor", "uCamPos",        "uShadowOn",   "uShadowTexel",
-                         "uMask",      "uTexel",    "uWidth",         "uScreen",     "uMaterial",
-                         "uRect",      "uValue",    "uPointCount",    "uPointPos",   "uPointColor",
-                         "uPointRange"};
+  const char* names[] = {
+      "uModel",      "uViewProj",   "uLightViewProj", "uNormalMat", "uTex",        "uShadow",
+      "uColor",      "uLightDir",   "uLightColor",    "uSky",       "uGround",     "uRimColor",
+      "uCamPos",     "uShadowOn",   "uShadowTexel",   "uMask",      "uTexel",      "uWidth",
+      "uScreen",     "uMaterial",   "uRect",          "uValue",     "uPointCount", "uPointPos",
+      "uPointColor", "uPointRange", "uFillCount",     "uFillDir",   "uFillColor"};
   for (const char* n : names) {
     GLint loc = gl_.GetUniformLocation(p.id, n);
     if (loc >= 0) p.uniforms[n] = loc;

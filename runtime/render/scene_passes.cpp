@@ -270,6 +270,23 @@ void GlRenderer::MainPass(const std::vector<Draw>& draws, const engine::Camera& 
     }
     pointRange[points++] = std::max(l->range, 0.001f);
   }
+  float fillDir[6] = {}, fillColor[6] = {};
+  int fills = 0;
+  for (engine::Light* l : EnabledLights().items()) {
+    if (fills == 2 || l == key || !l->isActiveAndEnabled() || l->type != engine::Light::Directional)
+      continue;
+    Vec3 d = l->node()->forward().Normalized();
+    float k = l->intensity;
+    const float dir[3] = {d.x, d.y, d.z}, col[3] = {l->color.r * k, l->color.g * k, l->color.b * k};
+    for (int i = 0; i < 3; ++i) {
+      fillDir[fills * 3 + i] = dir[i];
+      fillColor[fills * 3 + i] = col[i];
+    }
+    ++fills;
+  }
+  gl_.Uniform1i(lit_["uFillCount"], fills);
+  gl_.Uniform3fv(lit_["uFillDir"], 2, fillDir);
+  gl_.Uniform3fv(lit_["uFillColor"], 2, fillColor);
   gl_.Uniform1i(lit_["uPointCount"], points);
   gl_.Uniform3fv(lit_["uPointPos"], 4, pointPos);
   gl_.Uniform3fv(lit_["uPointColor"], 4, pointColor);

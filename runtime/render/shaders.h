@@ -55,6 +55,9 @@ uniform vec3 uRimColor;    // colour times intensity
 uniform vec3 uCamPos;
 uniform float uShadowOn;
 uniform vec2 uShadowTexel;
+uniform int uFillCount;  // further directional lights: no shadows
+uniform vec3 uFillDir[2];
+uniform vec3 uFillColor[2];
 uniform int uPointCount;  // point lights: colour times intensity, fading to nothing at range
 uniform vec3 uPointPos[4];
 uniform vec3 uPointColor[4];
@@ -93,6 +96,10 @@ void main() {
   float spec = pow(max(dot(n, h), 0.0), 40.0) * 0.12 * ndl * lit;
   float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
   vec3 points = vec3(0.0);
+  for (int i = 0; i < 2; ++i) {
+    if (i >= uFillCount) break;
+    points += uFillColor[i] * max(dot(n, -uFillDir[i]), 0.0);
+  }
   for (int i = 0; i < 4; ++i) {
     if (i >= uPointCount) break;
     vec3 d = uPointPos[i] - vWorld;

@@ -190,6 +190,17 @@ TEST_P(RenderTest, PointLightTintsWhatIsNearIt) {
   EXPECT_NEAR(otherAfter.b, otherBefore.b, 3) << "out of range stays as it was";
 }
 
+TEST_P(RenderTest, FillLightBrightensTheSideTheKeyLightMisses) {
+  SHOOT_OR_SKIP();
+  Vec3 face{0, 0.5f, -0.5f};  // faces the camera, away from the key light
+  Rgb before = At(face);
+  Node* fill = Node::Create("Fill Light");
+  fill->SetRotation(engine::Quat::LookRotation(Vec3{0, 0, 1}));
+  fill->AddBehaviour<engine::Light>()->intensity = 0.8f;
+  ASSERT_TRUE(Shoot());
+  EXPECT_GT(At(face).r, before.r + 30);
+}
+
 TEST_P(RenderTest, RenderTextureReadsBackWhatACameraSees) {
   engine::Texture target(64, 48, true);
   EXPECT_TRUE(target.pixels().empty());
