@@ -9,6 +9,9 @@
 #ifdef TESSARO_HAS_WINDOW
 #include "runtime/window/window_front.h"
 #endif
+#ifdef TESSARO_HAS_RENDER
+#include "runtime/render/render_host.h"
+#endif
 
 int main(int argc, char** argv) {
   rt::AppOptions opts;
@@ -40,6 +43,9 @@ int main(int argc, char** argv) {
   rt::Engine engine(eo);
   engine.LoadFirstScene(opts.scene);
 
+#ifdef TESSARO_HAS_RENDER
+  rt::SetOffscreenGles(opts.gles);  // headless screenshots use the same kind of context
+#endif
   if (opts.headless) return rt::RunHeadless(engine, opts.drive);
 #ifdef TESSARO_HAS_WINDOW
   rt::WindowOptions wo;
