@@ -1,0 +1,76 @@
+// A bot plays whole levels of the real game (generated data tree, loader scene, loading screen,
+// physics, camera) through the driver's board query and taps only, as a player would.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "engine/json.h"
+#include "engine/paths.h"
+#include "runtime/front/driver.h"
+#include "tests/support/engine_fixture.h"
+
+using engine::Json;
+
+namespace {
+
+class Bot : public tessaro::test::EngineTest {
+ protected:
+  rt::EngineOptions MakeOptions() override {
+    auto o = EngineTest::MakeOptions();
+    o.assetsDir.clear();  // the build's data tree ($TESSARO_ASSETS)
+    return o;
+  }
+  Json Ask(const Json& c) { return Json::parse(driver().Execute(c.dump())); }
+  rt::Driver& driver() {
+    if (!driver_) driver_ = std::make_unique<rt::Driver>(engine());
+    return *driver_;
+  }
+  void StepFrames(int n) { Ask({{"cmd", "step"}, {"frames", n}, {"dt", 1.0 / 120}}); }
+
+  // Taps reachable objects, preferring kinds already in the tray; answers the taps it needed, or
+  // -1 when the tray filled up or a panel came up.
+  int Play() {
+    for (int taps = 0; taps < 400; ++taps) {
+      Json b = Ask({{"cmd", "board"}});
+      if (!b["ok"].get<bool>()) return -1;
+      if (b["platform"].empty() && b["tray"].empty()) return taps;
+      if (b["tray"].size() >= 7 || !b["panels"].empty()) return -1;
+      std::map<std::string, int> inTray, onBoard;
+      for (auto& t : b["tray"]) ++inTray[t.get<std::string>()];
+      for (auto& o : b["platform"]) ++onBoard[o["name"].get<std::string>()];
+      const Json* best = nullptr;
+      auto score = [&](const Json& o) {
+        std::string n = o["name"];
+        return std::pair(inTray[n], onBoard[n]);
+      };
+      for (auto& o : b["platform"])
+        if (o.value("top", false) && (!best || score(o) > score(*best))) best = &o;
+      if (best) Ask({{"cmd", "tap"}, {"x", (*best)["screen"][0]}, {"y", (*best)["screen"][1]}});
+      StepFrames(best ? 48 : 24);
+    }
+    return -1;
+  }
+
+  std::unique_ptr<rt::Driver> driver_;
+};
+
+// Each level in its own test: a fresh process, as a player starting the game.
+class BotLevel : public Bot, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BotLevel, ClearsTheLevelFromTheFirstScene) {
+  const int level = GetParam();
+  engine::files::WriteAtomic(engine::Paths::persistentDataPath() + "/gameData_0.json",
+                             Json({{"currentLV", level}}).dump());
+  engine().LoadFirstScene("GameLoader");
+  StepFrames(5 * 120);  // the loading screen, then the board falls and settles
+  Json b = Ask({{"cmd", "board"}});
+  ASSERT_TRUE(b["ok"].get<bool>()) << "not in the game scene after 5 s: " << b.dump();
+  EXPECT_EQ(b["level"], level);
+  const size_t objects = level == 0 ? 3 : 15;
+  EXPECT_EQ(b["platform"].size(), objects);
+  EXPECT_EQ(Play(), static_cast<int>(objects)) << "every object tapped once, no stuck tray";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BotLevel, ::testing::Values(0, 4));
+
+}  // namespace
