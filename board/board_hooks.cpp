@@ -1,17 +1,46 @@
 #include "board/board_hooks.h"
 
+#include <map>
+
+#include "engine/audio.h"
+#include "engine/bundle.h"
 #include "engine/canvas.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/paths.h"
 #include "engine/scene.h"
 #include "shell/game_panels.h"
 #include "shell/game_ui_manager.h"
 #include "ui/ui_manager.h"
 
 namespace {
+// Until the game's audio manager exists, board sounds play straight from the "audio" bundle on an
+// effect source of their own that lives for the whole run.
+void PlayFromAudioBundle(const std::string& sound) {
+  static engine::AssetBundlePtr bundle;
+  static bool missing = false;
+  static std::map<std::string, engine::AudioClipPtr> clips;
+  static engine::Ref<engine::AudioSource> source;
+  if (!bundle && !missing) {
+    bundle = engine::AssetBundle::LoadFromFile(engine::Paths::streamingAssetsPath() +
+                                               "/AssetBundle/Android/audio");
+    missing = !bundle;  // the bundle's loader said why
+  }
+  if (!bundle) return;
+  auto& clip = clips[sound];
+  if (!clip) clip = bundle->LoadAudioClip("Assets/Audio/" + sound);
+  if (!clip) return;
+  if (!source) {
+    engine::Node* n = engine::Node::Create("BoardSounds");
+    n->DontDestroyOnLoad();
+    source = n->AddBehaviour<engine::AudioSource>();
+  }
+  source->PlayOneShot(clip);
+}
+
 BoardHooks Defaults() {
   BoardHooks h;
-  h.playSound = [](const std::string& sound) { engine::Log::Info("[board] sound " + sound); };
+  h.playSound = PlayFromAudioBundle;
   // The game's panels open by type; until their templates exist the panel manager logs that.
   h.showRevive = [] {
     Pairo::UIManager::Instance().ShowPanel<Pairo::Panel_Revive>(panelLevel::Normal);
