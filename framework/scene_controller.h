@@ -115,5 +115,5 @@ class SceneController : public ISceneController {
 
 // Registers a scene class by its simple name, in the class's .cpp.
 #define NORVANE_REGISTER_SCENE(Type)                                                     \
-  static const bool ENGINE_REGISTER_BEHAVIOUR_CAT(norvane_scene_registered_, __LINE__) = \
+  static const bool ENGINE_REGISTER_BEHAVIOUR_CAT(norvane_scene_registered_, __COUNTER__) = \
       ::Norvane::SceneType::Register(::Norvane::SceneType::Of<Type>())

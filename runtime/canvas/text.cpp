@@ -16,7 +16,8 @@ namespace engine {
 
 ENGINE_REGISTER_BEHAVIOUR(Text, "Text");
 
-namespace {
+// Named (not anonymous): TextCache holds these and is declared in the public header.
+namespace text_cache {
 struct LayoutKey {
   float width = -1, height = -1, ppu = 0;
   int size = 0;
@@ -31,7 +32,9 @@ struct CachedLayout {
   int size = 0;
   bool valid = false;
 };
-}  // namespace
+}  // namespace text_cache
+using text_cache::CachedLayout;
+using text_cache::LayoutKey;
 
 struct TextCache {
   uint64_t settings = 1;  // bumped by every setter

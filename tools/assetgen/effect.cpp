@@ -1,18 +1,17 @@
 #include "tools/assetgen/effect.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "tools/assetgen/draw2d.h"
 
 namespace assetgen {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 Loop CircleLoop(double r, int n, bool clockwise) {
   Loop l;
   for (int i = 0; i < n; ++i) {
-    double a = 2 * kPi * (clockwise ? -i : i) / n;
+    double a = 2 * std::numbers::pi * (clockwise ? -i : i) / n;
     l.push_back({64 + r * std::cos(a), 64 + r * std::sin(a)});
   }
   return l;
@@ -44,7 +43,7 @@ MeshAsset EffectRing() {
 MeshAsset EffectSparkle() {
   Loop star;
   for (int i = 0; i < 8; ++i) {
-    double a = kPi / 2 + kPi * i / 4, r = i % 2 == 0 ? 60 : 16;
+    double a = std::numbers::pi / 2 + std::numbers::pi * i / 4, r = i % 2 == 0 ? 60 : 16;
     star.push_back({64 + r * std::cos(a), 64 + r * std::sin(a)});
   }
   return {"Meshes/Effect/hecheng_sparkle.glb",
@@ -61,7 +60,7 @@ nlohmann::ordered_json EffectTemplate() {
   };
   J sparkles = J::array();
   for (int i = 0; i < 8; ++i) {
-    double a = 2 * kPi * i / 8, r = 0.55 + 0.1 * (i % 2);
+    double a = 2 * std::numbers::pi * i / 8, r = 0.55 + 0.1 * (i % 2);
     double s = 0.8 + 0.35 * ((i * 3) % 4) / 3.0;
     sparkles.push_back({{"name", "Sparkle" + std::to_string(i)},
                         {"position",

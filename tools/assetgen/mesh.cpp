@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "tools/assetgen/triangulate.h"
 
@@ -15,8 +16,6 @@ void Mesh::Bounds(float mn[3], float mx[3]) const {
 }
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 Vertex MakeVertex(float x, float y, float z, float nx, float ny, float nz, float u, float v) {
   return Vertex{{x, y, z}, {nx, ny, nz}, {u, v}};
@@ -126,7 +125,7 @@ Mesh CylinderMesh(float r, float height, int seg, const float uvSide[4], const f
   Mesh m;
   float hh = height / 2;
   for (int i = 0; i <= seg; ++i) {
-    double a = 2 * kPi * i / seg;
+    double a = 2 * std::numbers::pi * i / seg;
     float c = float(std::cos(a)), s = float(std::sin(a));
     float u = uvSide[0] + (uvSide[2] - uvSide[0]) * float(i) / seg;
     m.vertices.push_back(MakeVertex(r * c, hh, r * s, c, 0, s, u, uvSide[1]));
@@ -143,7 +142,7 @@ Mesh CylinderMesh(float r, float height, int seg, const float uvSide[4], const f
     float ru = (uvCap[2] - uvCap[0]) / 2, rv = (uvCap[3] - uvCap[1]) / 2;
     m.vertices.push_back(MakeVertex(0, y, 0, 0, ny, 0, cu, cv));
     for (int i = 0; i <= seg; ++i) {
-      double a = 2 * kPi * i / seg;
+      double a = 2 * std::numbers::pi * i / seg;
       float c = float(std::cos(a)), s = float(std::sin(a));
       m.vertices.push_back(MakeVertex(r * c, y, r * s, 0, ny, 0, cu + ru * c, cv - rv * s));
     }
@@ -165,11 +164,12 @@ Mesh CapsuleMesh(float r, float cyl, int seg, int rings) {
   int rows = 2 * rings + 1;
   for (int row = 0; row <= rows; ++row) {
     bool upper = row <= rings;
-    double lat = upper ? kPi / 2 - (kPi / 2) * row / rings : -(kPi / 2) * (row - rings - 1) / rings;
+    double lat = upper ? std::numbers::pi / 2 - (std::numbers::pi / 2) * row / rings
+                       : -(std::numbers::pi / 2) * (row - rings - 1) / rings;
     float offset = upper ? cyl / 2 : -cyl / 2;
     float cy = float(std::sin(lat)), cr = float(std::cos(lat));
     for (int i = 0; i <= seg; ++i) {
-      double a = 2 * kPi * i / seg;
+      double a = 2 * std::numbers::pi * i / seg;
       float c = float(std::cos(a)), s = float(std::sin(a));
       m.vertices.push_back(MakeVertex(r * cr * c, r * cy + offset, r * cr * s, cr * c, cy, cr * s,
                                       float(i) / seg, float(row) / rows));

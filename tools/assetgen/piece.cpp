@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 
 #include "tools/assetgen/hull.h"
@@ -10,8 +11,6 @@
 
 namespace assetgen {
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // A quarter turn about X: a primitive built along Y then lies along Z.
 void LayAlongZ(Mesh& m) {
@@ -32,10 +31,11 @@ std::vector<std::array<float, 3>> Prism(const Loop& ring, float half) {
 
 // A regular polygon around a circle of radius r (its edges touch the circle).
 Loop CircleRing(double r, int n) {
-  r /= std::cos(kPi / n);
+  r /= std::cos(std::numbers::pi / n);
   Loop l;
   for (int i = 0; i < n; ++i)
-    l.push_back({r * std::cos(2 * kPi * i / n), r * std::sin(2 * kPi * i / n)});
+    l.push_back(
+        {r * std::cos(2 * std::numbers::pi * i / n), r * std::sin(2 * std::numbers::pi * i / n)});
   return l;
 }
 
@@ -66,7 +66,7 @@ Piece BuildShape(const CatalogueEntry& e) {
     p.mesh = CapsuleMesh(r, cyl, 28, 8);
     LayAlongZ(p.mesh);
     // A square prism with chamfered ends, the chamfers touching the end spheres.
-    const float t = float(std::tan(kPi / 8));
+    const float t = float(std::tan(std::numbers::pi / 8));
     for (float end : {1.0f, -1.0f})
       for (auto [w, z] : {std::pair{r, cyl / 2 + t * r}, std::pair{t * r, cyl / 2 + r}})
         for (auto [sx, sy] :

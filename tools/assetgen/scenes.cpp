@@ -1,6 +1,7 @@
 #include "tools/assetgen/scenes.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "tools/assetgen/draw2d.h"
 
@@ -9,7 +10,6 @@ namespace {
 
 using J = nlohmann::ordered_json;
 using L = BoardLayout;
-constexpr double kPi = 3.14159265358979323846;
 
 // --- platform meshes ---------------------------------------------------------------------
 
@@ -24,7 +24,7 @@ Loop RoundRectLoop(double x0, double z0, double x1, double z1, double r, bool cl
   const double cx[4] = {x1 - r, x0 + r, x0 + r, x1 - r}, cz[4] = {z1 - r, z1 - r, z0 + r, z0 + r};
   for (int c = 0; c < 4; ++c)
     for (int k = 0; k <= 6; ++k) {
-      double a = kPi / 2 * c + kPi / 2 * k / 6;
+      double a = std::numbers::pi / 2 * c + std::numbers::pi / 2 * k / 6;
       l.push_back(ToPicture(cx[c] + r * std::cos(a), cz[c] + r * std::sin(a)));
     }
   if (clockwise) std::reverse(l.begin(), l.end());
