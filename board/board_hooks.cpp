@@ -17,18 +17,17 @@ namespace {
 // Until the game's audio manager exists, board sounds play straight from the "audio" bundle on an
 // effect source of their own that lives for the whole run.
 void PlayFromAudioBundle(const std::string& sound) {
-  static engine::AssetBundlePtr bundle;
+  // Clips stay for the run and are never torn down at exit (the audio device may be gone then).
+  static auto* clips = new std::map<std::string, engine::AudioClipPtr>;
   static bool missing = false;
-  static std::map<std::string, engine::AudioClipPtr> clips;
   static engine::Ref<engine::AudioSource> source;
-  if (!bundle && !missing) {
-    bundle = engine::AssetBundle::LoadFromFile(engine::Paths::streamingAssetsPath() +
-                                               "/AssetBundle/Android/audio");
+  engine::AudioClipPtr& clip = (*clips)[sound];
+  if (!clip && !missing) {
+    auto bundle = engine::AssetBundle::LoadFromFile(engine::Paths::streamingAssetsPath() +
+                                                    "/AssetBundle/Android/audio");
     missing = !bundle;  // the bundle's loader said why
+    if (bundle) clip = bundle->LoadAudioClip("Assets/Audio/" + sound);
   }
-  if (!bundle) return;
-  auto& clip = clips[sound];
-  if (!clip) clip = bundle->LoadAudioClip("Assets/Audio/" + sound);
   if (!clip) return;
   if (!source) {
     engine::Node* n = engine::Node::Create("BoardSounds");
