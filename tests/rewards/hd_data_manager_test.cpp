@@ -181,16 +181,27 @@ TEST_F(LedgerTest, StoredFilesAreReadByNameWithDefaultsAndRanges) {
   EXPECT_TRUE(ledger().UpdateTask(13));
 }
 
-TEST_F(LedgerTest, UnreadableFileIsMovedAsideAndDefaultsWritten) {
-  const char* bad[] = {"{\"moneyQuan\": 12", "[1,2,3]", ""};
-  for (const char* text : bad) {
-    SCOPED_TRACE(text);
-    WriteFile(text);
+TEST_F(LedgerTest, DamagedFilesAreKeptAsideInNumberedCopiesAndDefaultsWritten) {
+  // Each damaged file goes to the next free copy; the first copy is never replaced, and with
+  // every place taken the last one is reused.
+  struct Case {
+    const char* text;
+    const char* keptAs;
+  };
+  const Case cases[] = {{"{\"moneyQuan\": 12", ".corrupt"},
+                        {"[1,2,3]", ".corrupt.1"},
+                        {"", ".corrupt.2"},
+                        {"{{", ".corrupt.2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    WriteFile(c.text);
     tessaro::test::LogCapture log;
     HD_DataManager& l = Reopen();
     EXPECT_EQ(l.data.moneyQuan(), 0);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
-    EXPECT_EQ(*engine::files::ReadAll(File() + ".corrupt"), text);
+    EXPECT_TRUE(log.Contains(std::string("kept it as ") + File() + c.keptAs));
+    EXPECT_EQ(*engine::files::ReadAll(File() + c.keptAs), c.text);
+    EXPECT_EQ(*engine::files::ReadAll(File() + ".corrupt"), cases[0].text);
     EXPECT_EQ(Saved()["GuaKaCount"], 50);
   }
 }
