@@ -1,12 +1,22 @@
 // A data tree with the two game scenes cut down to what the shell needs.
 #pragma once
 
+#include "framework/scene_controller.h"
 #include "tests/support/engine_fixture.h"
 
 namespace tessaro::test {
 
 class ShellTest : public EngineTest {
  protected:
+  // The scene controller is process-wide: each test starts, and leaves, without a scene.
+  void SetUp() override {
+    Norvane::SceneController::Instance().Reset();
+    EngineTest::SetUp();
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    Norvane::SceneController::Instance().Reset();
+  }
   rt::EngineOptions MakeOptions() override {
     auto o = EngineTest::MakeOptions();
     o.assetsDir = data_.path() + "/assets";

@@ -269,9 +269,12 @@ J GameSceneJson() {
                                                  {"ambientIntensity", 0.55},
                                                  {"rimColor", {1, 1, 1, 1}},
                                                  {"rimIntensity", 0.2}}}));
+  // Every scene has its loader: it attaches the scene class and the scene's routine host before
+  // the other behaviours wake.
   return {{"name", "GameScene"},
           {"roots",
-           J::array({MainCamera({0.62f, 0.84f, 0.98f, 1}),
+           J::array({Node("GameLoader", J::array({{{"type", "Lumo.GameLoader"}}})),
+                     MainCamera({0.62f, 0.84f, 0.98f, 1}),
                      Light("Key Light", {55, -35, 0}, {1, 0.93f, 0.8f, 1}, 1.1f, true),
                      Light("Fill Light", {35, 145, 0}, {0.72f, 0.82f, 1, 1}, 0.35f, false),
                      environment, Platform(), TrayStrip(), ctrl, Node("EffectGroup"), canvas})}};
