@@ -77,3 +77,8 @@ DataManager& GI::Data() {
   EnsureInit();
   return *DataManager::Instance();
 }
+
+Lumo::INotificationManager& GI::Notification() {
+  EnsureInit();
+  return Lumo::NotificationManager::Instance();
+}

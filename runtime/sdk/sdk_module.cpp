@@ -1,5 +1,5 @@
 // The stand-ins' module: a fresh record for every engine, the adverts' frame, and the driver's
-// "native" and "ads" commands.
+// "native", "ads" and "notifications" commands.
 #include <memory>
 #include <type_traits>
 
@@ -9,6 +9,7 @@
 #include "runtime/core/front_state.h"
 #include "runtime/core/module.h"
 #include "runtime/sdk/ad_stand_in.h"
+#include "runtime/sdk/notification_stand_in.h"
 
 namespace rt {
 namespace {
@@ -43,17 +44,24 @@ class SdkModule final : public Subsystem {
   SdkModule() {
     engine::Native::ClearRecord();
     ads::Reset();
+    notifications::Reset();
     engine::Driver::Register("native", NativeQuery);
     engine::Driver::Register("ads", ads::DriverCommand);
+    engine::Driver::Register("notifications", notifications::DriverQuery);
   }
   ~SdkModule() override {
     engine::Driver::Unregister("native");
     engine::Driver::Unregister("ads");
+    engine::Driver::Unregister("notifications");
     ads::Reset();
+    notifications::Reset();
   }
   const char* name() const override { return "sdk"; }
   // After the canvas (order 400) has handled the pointer, before game Update.
-  void EarlyUpdate() override { ads::Tick(engine::Time::unscaledDeltaTime()); }
+  void EarlyUpdate() override {
+    ads::Tick(engine::Time::unscaledDeltaTime());
+    notifications::Tick();
+  }
 };
 
 }  // namespace
