@@ -89,3 +89,8 @@ Lumo::IAudioManager& GI::AudioMgr() {
   EnsureInit();
   return Lumo::AudioManager::Instance();
 }
+
+Lumo::INotificationManager& GI::Notification() {
+  EnsureInit();
+  return Lumo::NotificationManager::Instance();
+}
