@@ -54,7 +54,8 @@ class Bot : public tessaro::test::EngineTest {
       Json b = Ask({{"cmd", "board"}});
       if (!b["ok"].get<bool>()) return -1;
       if (b["platform"].empty() && b["tray"].empty()) return taps;
-      if (b["tray"].size() >= 7 || !b["panels"].empty()) return -1;
+      // The HUD is always open; any other panel ends the level.
+      if (b["tray"].size() >= 7 || b["panels"] != Json::array({"Panel_Game"})) return -1;
       std::map<std::string, int> inTray, onBoard;
       for (auto& t : b["tray"]) ++inTray[t.get<std::string>()];
       for (auto& o : b["platform"]) ++onBoard[o["name"].get<std::string>()];
