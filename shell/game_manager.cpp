@@ -5,6 +5,7 @@
 #include "engine/node.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
+#include "shell/data_manager.h"
 
 ENGINE_REGISTER_BEHAVIOUR(GameManager, "GameManager");
 
@@ -28,9 +29,9 @@ void GameManager::Update() {
 }
 
 void GameManager::SavePreferences() {
-  // The game's own preference file joins here once the data hub exists; the engine's store is
-  // already written at every change.
+  // The engine's store is already written at every change; the game's own file is not.
   engine::Prefs::Save();
+  DataManager::Instance()->Save();
 }
 
 void GameManager::OnApplicationPause(bool paused) {

@@ -19,6 +19,8 @@ void GI::EnsureInit() {
   CmdCtrl();
   TimerMgr();
   ClownCtrl();
+  FileMgr();
+  Data();
 }
 
 Norvane::IEventOperation* GI::EventCtrl() {
@@ -64,4 +66,14 @@ Lumo::IObjectPoolManager& GI::PoolMgr() {
 Lumo::ITimerManager& GI::TimerMgr() {
   EnsureInit();
   return Lumo::TimerManager::Instance();
+}
+
+Lumo::IFileManager& GI::FileMgr() {
+  EnsureInit();
+  return Lumo::FileManager::Instance();
+}
+
+DataManager& GI::Data() {
+  EnsureInit();
+  return *DataManager::Instance();
 }

@@ -14,7 +14,9 @@
 #include "framework/clown_controller.h"
 #include "framework/routine_manager.h"
 #include "framework/scene_controller.h"
+#include "services/file_manager.h"
 #include "services/object_pool_manager.h"
+#include "shell/data_manager.h"
 #include "ui/alert_manager.h"
 #include "ui/timer.h"
 #include "ui/ui_manager.h"
@@ -32,6 +34,9 @@ class GI {
   static Lumo::IObjectPoolManager& PoolMgr();
   static Lumo::ITimerManager& TimerMgr();
   static Norvane::IClownController* ClownCtrl();
+  static Lumo::IFileManager& FileMgr();
+  // The preference store; its first use switches the engine log off (unless --verbose).
+  static DataManager& Data();
 
  private:
   static void EnsureInit();

@@ -8,6 +8,7 @@
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "engine/web.h"
+#include "shell/all_data_manager.h"
 #include "shell/game_panels.h"
 #include "shell/game_ui_manager.h"
 #include "shell/main_manager.h"
@@ -47,7 +48,10 @@ void MainHost::Start() {
   MainManager& main = MainManager::Instance();
   main.Com = this;
   main.Init();
-  // The tool handles and the data hub initialise here, between these two, once they exist.
+  // The tool handles initialise here, before the data hub, once they exist.
+  AllDataManager& data = *AllDataManager::Instance();
+  data.SetComponent(this);
+  data.Init();
   Pairo::UIManager& ui = Pairo::UIManager::Instance();
   ui.Com = this;
   ui.Init();
