@@ -2,9 +2,11 @@
 
 #include "engine/application.h"
 #include "engine/input.h"
+#include "engine/log.h"
 #include "engine/node.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
+#include "shell/data_manager.h"
 
 ENGINE_REGISTER_BEHAVIOUR(GameManager, "GameManager");
 
@@ -14,6 +16,16 @@ void GameManager::Awake() {
   m_ins = this;
   node()->DontDestroyOnLoad();
   m_sceneController = &Norvane::SceneController::Instance();
+  m_persistentRoutines = node()->AddBehaviour<Norvane::SceneRoutineHost>();
+}
+
+engine::RoutineHandle GameManager::StartPersistentRoutine(engine::Routine routine) {
+  Norvane::SceneRoutineHost* host = m_ins ? m_ins->m_persistentRoutines.get() : nullptr;
+  if (!host) {
+    engine::Log::Error("StartPersistentRoutine: there is no GameManager");
+    return {};
+  }
+  return host->StartRoutine(std::move(routine));
 }
 
 void GameManager::Start() {
@@ -28,9 +40,9 @@ void GameManager::Update() {
 }
 
 void GameManager::SavePreferences() {
-  // The game's own preference file joins here once the data hub exists; the engine's store is
-  // already written at every change.
+  // The engine's store is already written at every change; the game's own file is not.
   engine::Prefs::Save();
+  DataManager::Instance()->Save();
 }
 
 void GameManager::OnApplicationPause(bool paused) {

@@ -16,9 +16,6 @@ namespace Pairo {
 
 PAIRO_PANEL(Panel_GameOver);
 PAIRO_PANEL(Panel_Revive);
-PAIRO_PANEL(Panel_Task);
-PAIRO_PANEL(Panel_FuLi);
-PAIRO_PANEL(Panel_Withdraw);
-PAIRO_PANEL(Panel_CunQian);
+// Panel_Task, Panel_FuLi, Panel_Withdraw and Panel_CunQian live in rewards/ with their contents.
 
 }  // namespace Pairo

@@ -18,7 +18,11 @@ void GI::EnsureInit() {
   EventCtrl();
   CmdCtrl();
   TimerMgr();
+  AssetMgr();
+  // The audio manager is the loader's persistent behaviour; touching it here would make one.
   ClownCtrl();
+  FileMgr();
+  Data();
 }
 
 Norvane::IEventOperation* GI::EventCtrl() {
@@ -64,4 +68,29 @@ Lumo::IObjectPoolManager& GI::PoolMgr() {
 Lumo::ITimerManager& GI::TimerMgr() {
   EnsureInit();
   return Lumo::TimerManager::Instance();
+}
+
+Lumo::IFileManager& GI::FileMgr() {
+  EnsureInit();
+  return Lumo::FileManager::Instance();
+}
+
+DataManager& GI::Data() {
+  EnsureInit();
+  return *DataManager::Instance();
+}
+
+Lumo::IAssetsManager& GI::AssetMgr() {
+  EnsureInit();
+  return Lumo::AssetsManager::Instance();
+}
+
+Lumo::IAudioManager& GI::AudioMgr() {
+  EnsureInit();
+  return Lumo::AudioManager::Instance();
+}
+
+Lumo::INotificationManager& GI::Notification() {
+  EnsureInit();
+  return Lumo::NotificationManager::Instance();
 }

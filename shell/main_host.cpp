@@ -12,6 +12,7 @@
 #include "engine/time.h"
 #include "engine/web.h"
 #include "rewards/panel_game.h"
+#include "shell/all_data_manager.h"
 #include "shell/game_ui_manager.h"
 #include "shell/main_manager.h"
 #include "shell/tools_manager.h"
@@ -62,7 +63,9 @@ void MainHost::Start() {
   ToolsManager& tools = ToolsManager::Instance();
   tools.Com = this;
   tools.Init();
-  // The data hub initialises here once it exists.
+  AllDataManager& data = *AllDataManager::Instance();
+  data.SetComponent(this);
+  data.Init();
   Pairo::UIManager& ui = Pairo::UIManager::Instance();
   ui.Com = this;
   ui.Init();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/pemi_data_manager.h"
+#include "framework/scene_controller.h"
 #include "rewards/hd_data_manager.h"
 #include "tests/support/engine_fixture.h"
 
@@ -9,13 +10,16 @@ namespace tessaro::test {
 
 class ShellTest : public EngineTest {
  protected:
-  // The HUD loads the level and reward records; each test gets its own, in its own folder.
+  // The scene controller is process-wide: each test starts, and leaves, without a scene. The
+  // HUD loads the level and reward records; each test gets its own, in its own folder.
   void SetUp() override {
+    Norvane::SceneController::Instance().Reset();
     Release();
     EngineTest::SetUp();
   }
   void TearDown() override {
     EngineTest::TearDown();
+    Norvane::SceneController::Instance().Reset();
     Release();
   }
   static void Release() {

@@ -7,6 +7,7 @@
 
 #include "runtime/bundles/bundle_pack.h"
 #include "tools/assetgen/catalogue.h"
+#include "tools/assetgen/dev_settings.h"
 #include "tools/assetgen/effect.h"
 #include "tools/assetgen/files.h"
 #include "tools/assetgen/fonts.h"
@@ -153,6 +154,7 @@ std::vector<std::string> Generate(const GenOptions& opt) {
     Check(
         rt::bundles::WriteManifestBundle(bundles, "Android", {{"audio", {}}, {"config", {}}}, &err),
         "manifest bundle", err);
+    WriteDevelopmentSettings(opt.outDir);
   } catch (const std::exception& ex) {
     errors.push_back(ex.what());
   }
