@@ -97,6 +97,7 @@ class MainManager {
   void RegisterUpdate(const Callback<>& cb) { m_dicUpdate.Register(cb); }
   void UnregisterUpdate(const Callback<>& cb) { m_dicUpdate.Unregister(cb); }
   void InvokeUpdate() { m_dicUpdate.Invoke(); }
+  size_t UpdateCount() const { return m_dicUpdate.size(); }
   void RegisterOneSecond(const Callback<>& cb) { m_dicOneSecondEvent.Register(cb); }
   void UnregisterOneSecond(const Callback<>& cb) { m_dicOneSecondEvent.Unregister(cb); }
   void InvokeOneSecond() { m_dicOneSecondEvent.Invoke(); }
