@@ -26,11 +26,6 @@ struct Band {
 // The reward shrinks as the balance nears the cap, so it creeps towards it and never passes.
 constexpr Band kBands[] = {{750001, 9000, 11000}, {820001, 4000, 6000}, {870001, 2000, 4000},
                            {920001, 500, 1500},   {950001, 300, 800},   {970001, 100, 200}};
-
-engine::Button* ButtonOf(engine::Node* parent, int child) {
-  engine::Node* n = parent ? parent->GetChild(child) : nullptr;
-  return n ? n->GetBehaviour<engine::Button>() : nullptr;
-}
 }  // namespace
 
 // --- TaskItemCell ----------------------------------------------------------------------------
@@ -46,11 +41,11 @@ void TaskItemCell::ResetStatus() { row_.claim = nullptr; }
 void TaskItemCell::Wire() {
   if (wired_) return;
   wired_ = true;
-  if (engine::Button* go = ButtonOf(node(), kGo))
+  if (engine::Button* go = ButtonAt(node()->GetChild(kGo)))
     go->onClick.Add([this] {
       if (row_.go) row_.go();
     });
-  if (engine::Button* claim = ButtonOf(node(), kClaim))
+  if (engine::Button* claim = ButtonAt(node()->GetChild(kClaim)))
     claim->onClick.Add([this, btn = engine::Ref<engine::Node>(claim->node())] {
       if (row_.claim) row_.claim(row_.id, btn.get());
     });
