@@ -141,17 +141,23 @@ void Panel_Task::__UpdateTaskInfo() {
   if (txtMoney) txtMoney->SetText(std::to_string(hD_JsonData->moneyQuan()));
   if (!tableView) return;
   std::vector<int> order = DisplayOrder(*hD_JsonData);
-  if (order == shownOrder) {
-    tableView->Refresh();
-    return;
+  const bool first = shownOrder.empty();
+  if (order != shownOrder) {
+    shownOrder = order;
+    std::vector<std::any> rows;
+    for (int id : order)
+      rows.emplace_back(TaskRow{id, m_taskInfo[id],
+                                [this](int i, engine::Node* b) { __BtnLingQu(i, b); },
+                                [this] { __BtnClose(); }});
+    // Always the same 14 rows: after the first time only their order changes, so the live
+    // cells are bound again where they stand and the list keeps its scroll position.
+    if (first) {
+      tableView->SetData(rows);
+      return;
+    }
+    tableView->baseDatas = std::move(rows);
   }
-  shownOrder = order;
-  std::vector<std::any> rows;
-  for (int id : order)
-    rows.emplace_back(TaskRow{id, m_taskInfo[id],
-                              [this](int i, engine::Node* b) { __BtnLingQu(i, b); },
-                              [this] { __BtnClose(); }});
-  tableView->SetData(rows);
+  tableView->Refresh();
 }
 
 void Panel_Task::__BtnLingQu(int id, engine::Node* btn) {
