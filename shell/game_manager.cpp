@@ -2,6 +2,7 @@
 
 #include "engine/application.h"
 #include "engine/input.h"
+#include "engine/log.h"
 #include "engine/node.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
@@ -15,6 +16,16 @@ void GameManager::Awake() {
   m_ins = this;
   node()->DontDestroyOnLoad();
   m_sceneController = &Norvane::SceneController::Instance();
+  m_persistentRoutines = node()->AddBehaviour<Norvane::SceneRoutineHost>();
+}
+
+engine::RoutineHandle GameManager::StartPersistentRoutine(engine::Routine routine) {
+  Norvane::SceneRoutineHost* host = m_ins ? m_ins->m_persistentRoutines.get() : nullptr;
+  if (!host) {
+    engine::Log::Error("StartPersistentRoutine: there is no GameManager");
+    return {};
+  }
+  return host->StartRoutine(std::move(routine));
 }
 
 void GameManager::Start() {

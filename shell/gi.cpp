@@ -18,6 +18,8 @@ void GI::EnsureInit() {
   EventCtrl();
   CmdCtrl();
   TimerMgr();
+  AssetMgr();
+  // The audio manager is the loader's persistent behaviour; touching it here would make one.
   ClownCtrl();
   FileMgr();
   Data();
@@ -76,4 +78,19 @@ Lumo::IFileManager& GI::FileMgr() {
 DataManager& GI::Data() {
   EnsureInit();
   return *DataManager::Instance();
+}
+
+Lumo::IAssetsManager& GI::AssetMgr() {
+  EnsureInit();
+  return Lumo::AssetsManager::Instance();
+}
+
+Lumo::IAudioManager& GI::AudioMgr() {
+  EnsureInit();
+  return Lumo::AudioManager::Instance();
+}
+
+Lumo::INotificationManager& GI::Notification() {
+  EnsureInit();
+  return Lumo::NotificationManager::Instance();
 }

@@ -14,6 +14,9 @@
 #include "framework/clown_controller.h"
 #include "framework/routine_manager.h"
 #include "framework/scene_controller.h"
+#include "platform/notification_manager.h"
+#include "services/assets_manager.h"
+#include "services/audio_manager.h"
 #include "services/file_manager.h"
 #include "services/object_pool_manager.h"
 #include "shell/data_manager.h"
@@ -34,9 +37,13 @@ class GI {
   static Lumo::IObjectPoolManager& PoolMgr();
   static Lumo::ITimerManager& TimerMgr();
   static Norvane::IClownController* ClownCtrl();
+  static Lumo::IAssetsManager& AssetMgr();
+  static Lumo::IAudioManager& AudioMgr();
   static Lumo::IFileManager& FileMgr();
   // The preference store; its first use switches the engine log off (unless --verbose).
   static DataManager& Data();
+  // Not touched by the set-up: the first scene's loader initialises it.
+  static Lumo::INotificationManager& Notification();
 
  private:
   static void EnsureInit();
