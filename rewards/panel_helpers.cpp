@@ -5,10 +5,12 @@
 #include "engine/node.h"
 #include "engine/ui_graphics.h"
 #include "engine/ui_widgets.h"
+#include "services/audio_manager.h"
+#include "shell/gi.h"
 
 namespace Pairo {
 
-void PlayTouchSound() {}
+void PlayTouchSound() { GI::AudioMgr().PlayOneShot(Lumo::AudioConfig::click); }
 
 engine::Button* ButtonAt(engine::Node* n) {
   return n ? n->GetBehaviour<engine::Button>() : nullptr;

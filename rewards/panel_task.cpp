@@ -9,6 +9,7 @@
 #include "engine/time.h"
 #include "rewards/hd_data_manager.h"
 #include "rewards/panel_helpers.h"
+#include "rewards/reward_fly.h"
 #include "shell/game_ui_manager.h"
 #include "shell/main_manager.h"
 
@@ -171,7 +172,10 @@ void Panel_Task::__BtnLingQu(int id, engine::Node* btn) {
   ledger.SaveByJson();
   ledger.UpdataTaskType();
   __UpdateTaskInfo();
-  (void)btn;
+  // The coupons fly from the button to the balance, over the panel; under the panel's level
+  // node, so a flight outlives a panel closed meanwhile.
+  if (btn && moneyPos && m_myGo)
+    HD_FlyCtrl::Spawn(m_myGo->parent(), btn->position(), moneyPos->position());
 }
 
 void Panel_Task::__BtnClose() {
