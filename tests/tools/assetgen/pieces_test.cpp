@@ -133,6 +133,31 @@ TEST_P(PieceCase, MeshColliderFileAndTemplateAreSound) {
   EXPECT_EQ(t["children"][0]["components"][0]["mesh"], "Meshes/" + e.name + ".glb");
 }
 
+// Turned over about its upright axis, a piece shows the same picture the right way round: on
+// the front, texture u grows with x; on the back (seen from below, x runs the other way) u
+// falls as x grows.
+TEST_P(PieceCase, BackReadsLikeTheFront) {
+  const CatalogueEntry& e = Entries()[size_t(GetParam())];
+  if (e.kind == "shape") GTEST_SKIP() << "primitives carry no picture";
+  Piece p = BuildPiece(e, SharedFonts());
+  double slope[2] = {0, 0};  // least-squares sign of du/dx on the front (0) and the back (1)
+  for (int side = 0; side < 2; ++side) {
+    double sx = 0, su = 0, sxx = 0, sxu = 0;
+    int n = 0;
+    for (const Vertex& v : p.mesh.vertices) {
+      if (v.normal[1] < 0.99f && v.normal[1] > -0.99f) continue;
+      if ((v.normal[1] > 0) != (side == 0) || std::fabs(v.pos[1]) < kPieceDepth / 2 - 1e-4f)
+        continue;  // outer faces only, not the inner faces where the two slabs meet
+      sx += v.pos[0], su += v.uv[0], sxx += double(v.pos[0]) * v.pos[0],
+          sxu += double(v.pos[0]) * v.uv[0], ++n;
+    }
+    ASSERT_GT(n, 2) << e.name;
+    slope[side] = (n * sxu - sx * su) / (n * sxx - sx * sx);
+  }
+  EXPECT_GT(slope[0], 0) << e.name << ": front";
+  EXPECT_LT(slope[1], 0) << e.name << ": back shows the picture mirrored";
+}
+
 INSTANTIATE_TEST_SUITE_P(Catalogue, PieceCase, ::testing::Range(0, 192),
                          [](const auto& info) { return Entries()[size_t(info.param)].name; });
 
