@@ -149,7 +149,9 @@ engine::Tween FlyArc(engine::Node* obj, const ArcFlight& f) {
       });
 }
 
-engine::Quat TrayPose() { return engine::Quat::AngleAxis(90, Vec3::Right()); }
+// Leaning back a little towards the camera: a bigger face while it looks at the camera and no
+// moment edge-on, yet its top never turns past level, so it never reads upside down.
+engine::Quat TrayPose() { return engine::Quat::AngleAxis(90 - kTrayLean, Vec3::Right()); }
 
 void SetCastsShadow(engine::Node* obj, bool casts) {
   engine::Node* visual = obj ? obj->GetChild(0) : nullptr;

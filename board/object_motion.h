@@ -91,6 +91,7 @@ engine::Vec3 ArcPoint(engine::Vec3 from, const ArcFlight& flight, float t);
 // The pose of a tray object's visual part: the picture stands up facing the camera's side of the
 // tray, its top downwards, so from the camera above the board it reads upright; the tray's spin
 // about the world's up axis then turns it like a coin (front, edge, back) and never upside down.
+inline constexpr float kTrayLean = 20;  // degrees back from standing upright
 engine::Quat TrayPose();
 
 // Whether the visual part (child 0) of a board object casts a shadow: off in the tray, where a
