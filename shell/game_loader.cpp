@@ -14,6 +14,7 @@
 #include "services/object_pool_manager.h"
 #include "shell/culture.h"
 #include "shell/game_manager.h"
+#include "shell/gi.h"
 
 ENGINE_REGISTER_BEHAVIOUR(Lumo::GameLoader, "Lumo.GameLoader");
 
@@ -70,7 +71,7 @@ void GameLoader::CreatePersistentManagers() {
   Lumo::ObjectPoolManager::Instance().InitPoolManager();
   engine::Time::SetTargetFrameRate(120);
   Culture::ApplyThaiFix();
-  // The notification channel registers here once the notification service exists.
+  GI::Notification().Init();
 }
 
 }  // namespace Lumo

@@ -2,9 +2,11 @@
 
 #include "engine/application.h"
 #include "engine/input.h"
+#include "engine/log.h"
 #include "engine/node.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
+#include "platform/jh_ad_manager.h"
 #include "shell/data_manager.h"
 
 ENGINE_REGISTER_BEHAVIOUR(GameManager, "GameManager");
@@ -15,10 +17,21 @@ void GameManager::Awake() {
   m_ins = this;
   node()->DontDestroyOnLoad();
   m_sceneController = &Norvane::SceneController::Instance();
+  m_persistentRoutines = node()->AddBehaviour<Norvane::SceneRoutineHost>();
+}
+
+engine::RoutineHandle GameManager::StartPersistentRoutine(engine::Routine routine) {
+  Norvane::SceneRoutineHost* host = m_ins ? m_ins->m_persistentRoutines.get() : nullptr;
+  if (!host) {
+    engine::Log::Error("StartPersistentRoutine: there is no GameManager");
+    return {};
+  }
+  return host->StartRoutine(std::move(routine));
 }
 
 void GameManager::Start() {
-  // The ad SDK and the silent login start here once those services exist.
+  JHADManager::Instance().Init();
+  // The silent login starts here once that service exists.
 }
 
 void GameManager::Update() {

@@ -93,6 +93,11 @@ Lumo::IAudioManager& GI::AudioMgr() {
   return Lumo::AudioManager::Instance();
 }
 
+Lumo::INotificationManager& GI::Notification() {
+  EnsureInit();
+  return Lumo::NotificationManager::Instance();
+}
+
 Lumo::ISpriteManager& GI::SpriteMgr() {
   EnsureInit();
   return Lumo::SpriteManager::Instance();

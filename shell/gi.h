@@ -14,6 +14,7 @@
 #include "framework/clown_controller.h"
 #include "framework/routine_manager.h"
 #include "framework/scene_controller.h"
+#include "platform/notification_manager.h"
 #include "services/assets_manager.h"
 #include "services/audio_manager.h"
 #include "services/config_manager.h"
@@ -47,6 +48,8 @@ class GI {
   static Lumo::ILanguageManager& Language();
   // The preference store; its first use switches the engine log off (unless --verbose).
   static DataManager& Data();
+  // Not touched by the set-up: the first scene's loader initialises it.
+  static Lumo::INotificationManager& Notification();
 
  private:
   static void EnsureInit();

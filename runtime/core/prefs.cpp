@@ -1,8 +1,5 @@
 #include "engine/prefs.h"
 
-#include <filesystem>
-#include <optional>
-
 #include "engine/json.h"
 #include "engine/log.h"
 #include "engine/paths.h"
@@ -22,6 +19,7 @@ std::string PrefsStore::FilePath() const {
 
 void PrefsStore::Reset() {
   loaded_ = false;
+  held_ = false;
   values_ = engine::Json::object();
 }
 
@@ -29,18 +27,9 @@ void PrefsStore::EnsureLoaded() {
   if (loaded_) return;
   loaded_ = true;
   values_ = engine::Json::object();
-  std::string path = FilePath();
-  auto text = engine::files::ReadAll(path);
-  if (!text) return;
-  engine::Json parsed = engine::Json::parse(*text, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) {
-    std::error_code ec;
-    std::filesystem::rename(path, path + ".corrupt", ec);
-    engine::Log::Error("Prefs: " + path +
-                       " could not be read; kept it as prefs.json.corrupt and "
-                       "started with empty preferences");
-    return;
-  }
+  engine::files::SaveObject file = engine::files::LoadSaveObject(FilePath());
+  held_ = file.state == engine::files::SaveObjectState::Held;
+  const engine::Json& parsed = file.root;
   for (auto& [key, v] : parsed.items()) {
     // Keep only well-formed entries; a stray one must not break the others.
     if (v.is_object() && v.size() == 1 &&
@@ -88,7 +77,13 @@ bool PrefsStore::Has(std::string_view key) {
   return values_.contains(key);
 }
 
-void PrefsStore::Write() { engine::files::WriteAtomic(FilePath(), values_.dump(1)); }
+void PrefsStore::Write() {
+  // Loaded first, so an early save (a quit during the loading screen) writes back what is on
+  // disk, never an empty store over it; a file that could not be read is never written over.
+  EnsureLoaded();
+  if (held_) return;
+  engine::files::WriteAtomic(FilePath(), values_.dump(1));
+}
 
 }  // namespace rt
 

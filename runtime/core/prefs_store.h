@@ -23,6 +23,7 @@ class PrefsStore {
   void EnsureLoaded();
   std::string FilePath() const;
   bool loaded_ = false;
+  bool held_ = false;  // the file is there but could not be read: never written over
   engine::Json values_ = engine::Json::object();
 };
 

@@ -1,4 +1,5 @@
 // Templates and scenes: loading JSON node trees, building them, and writing them back.
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -27,12 +28,45 @@ std::map<std::string, TemplatePtr, std::less<>>& Cache() {
 
 std::string Resources::Root() { return Paths::resourcesPath(); }
 
+std::optional<std::string> Resources::Inside(std::string_view path) {
+  std::vector<std::string_view> parts;
+  bool ok = !path.empty() && path.front() != '/' && path.find('\0') == std::string_view::npos;
+  for (size_t start = 0; ok && start <= path.size();) {
+    size_t end = std::min(path.find('/', start), path.size());
+    std::string_view part = path.substr(start, end - start);
+    if (part == "..") {
+      if (parts.empty())
+        ok = false;  // climbs out of the folder
+      else
+        parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  if (!ok || parts.empty()) {
+    std::string shown(path);
+    std::replace(shown.begin(), shown.end(), '\0', '?');
+    Log::Error("Resources: '" + shown + "' is not a path inside the resources folder; refused");
+    return std::nullopt;
+  }
+  std::string out;
+  for (std::string_view p : parts) {
+    if (!out.empty()) out += '/';
+    out += p;
+  }
+  return out;
+}
+
 std::optional<std::string> Resources::LoadBytes(std::string_view pathWithExtension) {
-  return files::ReadAll(Root() + "/" + std::string(pathWithExtension));
+  auto inside = Inside(pathWithExtension);
+  if (!inside) return std::nullopt;
+  return files::ReadAll(Root() + "/" + *inside);
 }
 
 bool Resources::Exists(std::string_view pathWithExtension) {
-  return files::Exists(Root() + "/" + std::string(pathWithExtension));
+  auto inside = Inside(pathWithExtension);
+  return inside && files::Exists(Root() + "/" + *inside);
 }
 
 TemplatePtr Resources::Load(std::string_view path) {

@@ -99,6 +99,19 @@ std::unique_ptr<btCollisionShape> MakeShape(const engine::Collider& c, engine::V
   return nullptr;
 }
 
+// A small body that moves more than about its own half thickness in one step could pass through
+// a thin collider between two steps; a swept sphere inside it catches the first contact instead.
+// Slow bodies never reach the threshold, so resting piles pay nothing for it.
+void EnableContinuousCollision(btRigidBody& r) {
+  btVector3 lo, hi;
+  r.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+  btVector3 half = (hi - lo) * 0.5f;
+  float thinnest = std::min({half.x(), half.y(), half.z()});
+  if (!(thinnest > 0) || !std::isfinite(thinnest)) return;
+  r.setCcdMotionThreshold(thinnest);
+  r.setCcdSweptSphereRadius(thinnest * 0.8f);
+}
+
 // Ray test that honours the layer mask, skips bodies without colliders and remembers which
 // child of a compound was hit.
 struct LayerRayCallback : btCollisionWorld::ClosestRayResultCallback {
@@ -278,6 +291,7 @@ void PhysicsWorld::Rebuild(Body& body) {
     r->setActivationState(DISABLE_DEACTIVATION);
   }
   if (body.dynamic && !body.useGravity) r->setFlags(r->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  if (body.dynamic && !body.colliders.empty()) EnableContinuousCollision(*r);
   world_->addRigidBody(r);
   if (body.dynamic) {
     r->setGravity(body.useGravity ? ToBt(gravity_) : btVector3(0, 0, 0));
