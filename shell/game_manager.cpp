@@ -6,6 +6,9 @@
 #include "engine/node.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
+#include "platform/user_model.h"
+#include "services/http_manager.h"
+#include "services/persistent_routines.h"
 #include "shell/data_manager.h"
 
 ENGINE_REGISTER_BEHAVIOUR(GameManager, "GameManager");
@@ -17,6 +20,15 @@ void GameManager::Awake() {
   node()->DontDestroyOnLoad();
   m_sceneController = &Norvane::SceneController::Instance();
   m_persistentRoutines = node()->AddBehaviour<Norvane::SceneRoutineHost>();
+  // Network work outlives scene loads on this node; the HTTP envelope reads and stores the
+  // player id in the preference record.
+  Lumo::PersistentRoutines::SetStarter(&GameManager::StartPersistentRoutine);
+  Lumo::HttpManager::Instance().SetPlayerIdStore(
+      {[] {
+         DataManager* d = DataManager::Instance();
+         return d && d->prefs ? d->prefs->uid : 0;
+       },
+       [](int32_t uid) { DataManager::Instance()->SetUid(uid); }});
 }
 
 engine::RoutineHandle GameManager::StartPersistentRoutine(engine::Routine routine) {
@@ -29,7 +41,8 @@ engine::RoutineHandle GameManager::StartPersistentRoutine(engine::Routine routin
 }
 
 void GameManager::Start() {
-  // The ad SDK and the silent login start here once those services exist.
+  // The ad SDK starts here once it exists, then the silent login.
+  Lumo::UserModel::Instance().LogIn();
 }
 
 void GameManager::Update() {
@@ -52,5 +65,8 @@ void GameManager::OnApplicationPause(bool paused) {
 void GameManager::OnApplicationQuit() { SavePreferences(); }
 
 void GameManager::OnDestroy() {
-  if (m_ins == this) m_ins = nullptr;
+  if (m_ins == this) {
+    m_ins = nullptr;
+    Lumo::PersistentRoutines::SetStarter(nullptr);
+  }
 }

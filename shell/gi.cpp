@@ -22,6 +22,8 @@ void GI::EnsureInit() {
   // The audio manager is the loader's persistent behaviour; touching it here would make one.
   ClownCtrl();
   FileMgr();
+  Http();
+  Analytics();
   Data();
 }
 
@@ -93,4 +95,14 @@ Lumo::IAudioManager& GI::AudioMgr() {
 Lumo::INotificationManager& GI::Notification() {
   EnsureInit();
   return Lumo::NotificationManager::Instance();
+}
+
+Lumo::IHttpManager& GI::Http() {
+  EnsureInit();
+  return Lumo::HttpManager::Instance();
+}
+
+Lumo::IDataAnalytics& GI::Analytics() {
+  EnsureInit();
+  return Lumo::DataAnalytics::Instance();
 }
