@@ -6,6 +6,7 @@
 #include "engine/node.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
+#include "platform/jh_ad_manager.h"
 #include "platform/user_model.h"
 #include "services/http_manager.h"
 #include "services/persistent_routines.h"
@@ -41,7 +42,7 @@ engine::RoutineHandle GameManager::StartPersistentRoutine(engine::Routine routin
 }
 
 void GameManager::Start() {
-  // The ad SDK starts here once it exists, then the silent login.
+  JHADManager::Instance().Init();
   Lumo::UserModel::Instance().LogIn();
 }
 

@@ -19,9 +19,12 @@ void GI::EnsureInit() {
   CmdCtrl();
   TimerMgr();
   AssetMgr();
+  SpriteMgr();
   // The audio manager is the loader's persistent behaviour; touching it here would make one.
   ClownCtrl();
   FileMgr();
+  Config();
+  Language();
   Http();
   Analytics();
   Data();
@@ -95,6 +98,21 @@ Lumo::IAudioManager& GI::AudioMgr() {
 Lumo::INotificationManager& GI::Notification() {
   EnsureInit();
   return Lumo::NotificationManager::Instance();
+}
+
+Lumo::ISpriteManager& GI::SpriteMgr() {
+  EnsureInit();
+  return Lumo::SpriteManager::Instance();
+}
+
+Lumo::IConfigManager& GI::Config() {
+  EnsureInit();
+  return Lumo::ConfigManager::Instance();
+}
+
+Lumo::ILanguageManager& GI::Language() {
+  EnsureInit();
+  return Lumo::LanguageManager::Instance();
 }
 
 Lumo::IHttpManager& GI::Http() {
