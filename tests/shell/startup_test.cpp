@@ -36,6 +36,7 @@ TEST_F(Startup, LoaderWiresTheFirstSceneAndTheGameManagerIsMadeOnce) {
   EXPECT_NE(engine::FindNode("AudioManager"), nullptr);
   EXPECT_EQ(engine::Time::targetFrameRate(), 120);
   EXPECT_TRUE(Norvane::NorvaneFrameworkLog::HasLogHelper());
+  engine::Ref<Norvane::SceneRoutineHost> firstHost(scene->SceneRoutine());
   engine::Ref<Node> loader(engine::FindNode("Loader"));
   EXPECT_TRUE(loader);
   Step();
@@ -47,7 +48,8 @@ TEST_F(Startup, LoaderWiresTheFirstSceneAndTheGameManagerIsMadeOnce) {
   Step(2);
   auto* again = Norvane::SceneController::Instance().CurScene();
   ASSERT_NE(again, nullptr);
-  EXPECT_NE(again, scene);
+  // The first scene object is gone (its address may be reused), and its routine host with it.
+  EXPECT_FALSE(firstHost);
   EXPECT_NE(again->SceneRoutine(), nullptr);
   EXPECT_EQ(engine::FindNode("GameManager"), gm);
   EXPECT_EQ(engine::Time::targetFrameRate(), 30) << "the frame rate is set on the first scene only";
@@ -62,7 +64,11 @@ TEST_F(Startup, ASceneWithoutAClassIsReportedAndNotAttached) {
   EXPECT_TRUE(log.Contains("没有找到Plain类"));
   EXPECT_EQ(Norvane::SceneController::Instance().CurScene(), nullptr);
   Step(3);  // the game manager skips a frame with no scene instead of failing
-  EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
+  // Errors besides the ad SDK's failed start (this data tree holds no ad app key).
+  int errors = 0;
+  for (const auto& [level, text] : log.lines())
+    errors += level == engine::LogLevel::Error && text.rfind("isInitOnError", 0) != 0;
+  EXPECT_EQ(errors, 1);
   EXPECT_TRUE(Norvane::NorvaneFrameworkLog::HasLogHelper());
 }
 
