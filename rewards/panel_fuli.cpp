@@ -22,9 +22,6 @@ const engine::Color kTintSelected{0.34f, 0.1f, 0.1f, 1};
 const engine::Color kTintBefore{0.7f, 0.74f, 0.53f, 1};
 const engine::Color kTintAfter{1, 1, 1, 1};
 
-engine::Button* ButtonAt(engine::Node* n) {
-  return n ? n->GetBehaviour<engine::Button>() : nullptr;
-}
 }  // namespace
 
 Panel_FuLi::Panel_FuLi()

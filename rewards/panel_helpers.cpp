@@ -3,10 +3,19 @@
 #include <cmath>
 
 #include "engine/node.h"
+#include "engine/ui_graphics.h"
+#include "engine/ui_widgets.h"
+#include "services/audio_manager.h"
+#include "shell/gi.h"
 
 namespace Pairo {
 
-void PlayTouchSound() {}
+void PlayTouchSound() { GI::AudioMgr().PlayOneShot(Lumo::AudioConfig::click); }
+
+engine::Button* ButtonAt(engine::Node* n) {
+  return n ? n->GetBehaviour<engine::Button>() : nullptr;
+}
+engine::Text* TextAt(engine::Node* n) { return n ? n->GetBehaviour<engine::Text>() : nullptr; }
 
 void ShowChild(engine::Node* parent, int index, bool on) {
   if (engine::Node* c = parent ? parent->GetChild(index) : nullptr) c->SetActive(on);

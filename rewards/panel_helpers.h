@@ -5,13 +5,19 @@
 #include <string>
 
 namespace engine {
+class Button;
 class Node;
-}
+class Text;
+}  // namespace engine
 
 namespace Pairo {
 
 // Every button handler of the reward panels starts with this.
 void PlayTouchSound();
+
+// The button or label on `n`; null when `n` is null or has none.
+engine::Button* ButtonAt(engine::Node* n);
+engine::Text* TextAt(engine::Node* n);
 
 // Shows or hides child `index` of `parent`; nothing when either is missing.
 void ShowChild(engine::Node* parent, int index, bool on);

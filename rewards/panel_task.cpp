@@ -9,6 +9,7 @@
 #include "engine/time.h"
 #include "rewards/hd_data_manager.h"
 #include "rewards/panel_helpers.h"
+#include "rewards/reward_fly.h"
 #include "shell/game_ui_manager.h"
 #include "shell/main_manager.h"
 
@@ -26,11 +27,6 @@ struct Band {
 // The reward shrinks as the balance nears the cap, so it creeps towards it and never passes.
 constexpr Band kBands[] = {{750001, 9000, 11000}, {820001, 4000, 6000}, {870001, 2000, 4000},
                            {920001, 500, 1500},   {950001, 300, 800},   {970001, 100, 200}};
-
-engine::Button* ButtonOf(engine::Node* parent, int child) {
-  engine::Node* n = parent ? parent->GetChild(child) : nullptr;
-  return n ? n->GetBehaviour<engine::Button>() : nullptr;
-}
 }  // namespace
 
 // --- TaskItemCell ----------------------------------------------------------------------------
@@ -46,11 +42,11 @@ void TaskItemCell::ResetStatus() { row_.claim = nullptr; }
 void TaskItemCell::Wire() {
   if (wired_) return;
   wired_ = true;
-  if (engine::Button* go = ButtonOf(node(), kGo))
+  if (engine::Button* go = ButtonAt(node()->GetChild(kGo)))
     go->onClick.Add([this] {
       if (row_.go) row_.go();
     });
-  if (engine::Button* claim = ButtonOf(node(), kClaim))
+  if (engine::Button* claim = ButtonAt(node()->GetChild(kClaim)))
     claim->onClick.Add([this, btn = engine::Ref<engine::Node>(claim->node())] {
       if (row_.claim) row_.claim(row_.id, btn.get());
     });
@@ -146,17 +142,23 @@ void Panel_Task::__UpdateTaskInfo() {
   if (txtMoney) txtMoney->SetText(std::to_string(hD_JsonData->moneyQuan()));
   if (!tableView) return;
   std::vector<int> order = DisplayOrder(*hD_JsonData);
-  if (order == shownOrder) {
-    tableView->Refresh();
-    return;
+  const bool first = shownOrder.empty();
+  if (order != shownOrder) {
+    shownOrder = order;
+    std::vector<std::any> rows;
+    for (int id : order)
+      rows.emplace_back(TaskRow{id, m_taskInfo[id],
+                                [this](int i, engine::Node* b) { __BtnLingQu(i, b); },
+                                [this] { __BtnClose(); }});
+    // Always the same 14 rows: after the first time only their order changes, so the live
+    // cells are bound again where they stand and the list keeps its scroll position.
+    if (first) {
+      tableView->SetData(rows);
+      return;
+    }
+    tableView->baseDatas = std::move(rows);
   }
-  shownOrder = order;
-  std::vector<std::any> rows;
-  for (int id : order)
-    rows.emplace_back(TaskRow{id, m_taskInfo[id],
-                              [this](int i, engine::Node* b) { __BtnLingQu(i, b); },
-                              [this] { __BtnClose(); }});
-  tableView->SetData(rows);
+  tableView->Refresh();
 }
 
 void Panel_Task::__BtnLingQu(int id, engine::Node* btn) {
@@ -170,7 +172,10 @@ void Panel_Task::__BtnLingQu(int id, engine::Node* btn) {
   ledger.SaveByJson();
   ledger.UpdataTaskType();
   __UpdateTaskInfo();
-  (void)btn;
+  // The coupons fly from the button to the balance, over the panel; under the panel's level
+  // node, so a flight outlives a panel closed meanwhile.
+  if (btn && moneyPos && m_myGo)
+    HD_FlyCtrl::Spawn(m_myGo->parent(), btn->position(), moneyPos->position());
 }
 
 void Panel_Task::__BtnClose() {

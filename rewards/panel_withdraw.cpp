@@ -11,10 +11,6 @@ namespace {
 const engine::Color kSelectedText{0.7f, 0.37f, 0, 1};
 const engine::Color kOtherText{0.32f, 0.79f, 0.275f, 1};
 
-engine::Button* ButtonAt(engine::Node* n) {
-  return n ? n->GetBehaviour<engine::Button>() : nullptr;
-}
-engine::Text* TextAt(engine::Node* n) { return n ? n->GetBehaviour<engine::Text>() : nullptr; }
 }  // namespace
 
 void Panel_Withdraw::_OnInit() {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/paths.h"
 #include "engine/random.h"
+#include "rewards/reward_fly.h"
+#include "runtime/audio/mixer.h"
 #include "tests/rewards/panel_fixture.h"
 
 namespace rewards_test {
@@ -98,6 +102,13 @@ TEST_F(TaskPanelTest, ClaimPaysOnceAndSurvivesARestart) {
   SetTask(10, 3, kTaskReached);
   Pairo::Panel_Task* p = Open();
   Tap(Row(p, 10)->GetChild(5));
+  const auto& sounds = rt::audio::Mixer::Get().recentEffects();
+  EXPECT_TRUE(std::any_of(sounds.begin(), sounds.end(), [](const std::string& s) {
+    return s.find("touchButton.mp3") != std::string::npos;
+  })) << "the claim clicks";
+  HD_FlyCtrl* fly = normal->GetBehaviourInChildren<HD_FlyCtrl>();
+  ASSERT_NE(fly, nullptr) << "the coupons fly";
+  EXPECT_EQ(fly->posEnd, Find("Panel_Task/imgBg/moneyPos")->position());
   const int paid = data().moneyQuan() - 5300;
   EXPECT_GE(paid, 9000);
   EXPECT_LT(paid, 11000);

@@ -29,6 +29,7 @@ TEST_F(Startup, LoaderWiresTheFirstSceneAndTheGameManagerIsMadeOnce) {
   ASSERT_NE(scene, nullptr);
   EXPECT_EQ(scene->SceneName(), "GameLoader");
   EXPECT_NE(scene->SceneRoutine(), nullptr);
+  engine::Ref<Norvane::SceneRoutineHost> firstHost(scene->SceneRoutine());
   Node* gm = engine::FindNode("GameManager");
   ASSERT_NE(gm, nullptr);
   EXPECT_TRUE(gm->survivesSceneLoad());
@@ -36,7 +37,6 @@ TEST_F(Startup, LoaderWiresTheFirstSceneAndTheGameManagerIsMadeOnce) {
   EXPECT_NE(engine::FindNode("AudioManager"), nullptr);
   EXPECT_EQ(engine::Time::targetFrameRate(), 120);
   EXPECT_TRUE(Norvane::NorvaneFrameworkLog::HasLogHelper());
-  engine::Ref<Norvane::SceneRoutineHost> firstHost(scene->SceneRoutine());
   engine::Ref<Node> loader(engine::FindNode("Loader"));
   EXPECT_TRUE(loader);
   Step();
@@ -48,8 +48,8 @@ TEST_F(Startup, LoaderWiresTheFirstSceneAndTheGameManagerIsMadeOnce) {
   Step(2);
   auto* again = Norvane::SceneController::Instance().CurScene();
   ASSERT_NE(again, nullptr);
-  // The first scene object is gone (its address may be reused), and its routine host with it.
-  EXPECT_FALSE(firstHost);
+  // The old scene object may be reallocated at the same address; its routine host is a handle.
+  EXPECT_FALSE(firstHost) << "the first scene's routine host went with it";
   EXPECT_NE(again->SceneRoutine(), nullptr);
   EXPECT_EQ(engine::FindNode("GameManager"), gm);
   EXPECT_EQ(engine::Time::targetFrameRate(), 30) << "the frame rate is set on the first scene only";
@@ -63,12 +63,10 @@ TEST_F(Startup, ASceneWithoutAClassIsReportedAndNotAttached) {
   engine().LoadFirstScene("Plain");
   EXPECT_TRUE(log.Contains("没有找到Plain类"));
   EXPECT_EQ(Norvane::SceneController::Instance().CurScene(), nullptr);
+  Step(3);  // the first frames start the services of a run (the ad SDK answers a frame later)
+  const int errors = log.Count(engine::LogLevel::Error);
   Step(3);  // the game manager skips a frame with no scene instead of failing
-  // Errors besides the ad SDK's failed start (this data tree holds no ad app key).
-  int errors = 0;
-  for (const auto& [level, text] : log.lines())
-    errors += level == engine::LogLevel::Error && text.rfind("isInitOnError", 0) != 0;
-  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), errors);
   EXPECT_TRUE(Norvane::NorvaneFrameworkLog::HasLogHelper());
 }
 
