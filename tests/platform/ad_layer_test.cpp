@@ -62,7 +62,8 @@ TEST_F(AdLayerTest, AWatchedVideoGrantsOnceWhileTheMusicIsSilent) {
   EXPECT_EQ(grants, 0) << "nothing before the video ends";
   Step(30, 1.0f / 60);
   EXPECT_EQ(grants, 1);
-  EXPECT_EQ(depthAtGrant, 1) << "the prop runs at close time, before the music returns";
+  EXPECT_EQ(depthAtGrant, 0) << "the prop runs at close time with the sound back, so its own "
+                                "sound is heard";
   EXPECT_EQ(muteDepth(), 0);
   EXPECT_FALSE(musicSilent());
   EXPECT_FALSE(ads().rewardAd.IsShowing());
