@@ -60,7 +60,8 @@ class AdEvent {
 class Ads {
  public:
   // --- start -----------------------------------------------------------------------------------
-  // An empty key, or one that is not letters and digits, fails the start (initFailed).
+  // An empty key, or one with spaces or characters outside printable ASCII, fails the start
+  // (initFailed). The key is never logged.
   static void Init(const std::string& appKey);
   static bool isInitialized();
   static void SetDebugLogging(bool on);  // the SDK's own "[ads]" lines in the engine log

@@ -14,7 +14,6 @@
 #include "rewards/panel_fuli.h"
 #include "rewards/panel_task.h"
 #include "rewards/panel_withdraw.h"
-#include "shell/game_panels.h"
 #include "shell/game_ui_manager.h"
 #include "shell/main_manager.h"
 #include "ui/ui_manager.h"

@@ -6,6 +6,7 @@
 #include "engine/node.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
+#include "platform/jh_ad_manager.h"
 #include "shell/data_manager.h"
 
 ENGINE_REGISTER_BEHAVIOUR(GameManager, "GameManager");
@@ -29,7 +30,8 @@ engine::RoutineHandle GameManager::StartPersistentRoutine(engine::Routine routin
 }
 
 void GameManager::Start() {
-  // The ad SDK and the silent login start here once those services exist.
+  JHADManager::Instance().Init();
+  // The silent login starts here once that service exists.
 }
 
 void GameManager::Update() {

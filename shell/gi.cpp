@@ -19,9 +19,12 @@ void GI::EnsureInit() {
   CmdCtrl();
   TimerMgr();
   AssetMgr();
+  SpriteMgr();
   // The audio manager is the loader's persistent behaviour; touching it here would make one.
   ClownCtrl();
   FileMgr();
+  Config();
+  Language();
   Data();
 }
 
@@ -93,4 +96,19 @@ Lumo::IAudioManager& GI::AudioMgr() {
 Lumo::INotificationManager& GI::Notification() {
   EnsureInit();
   return Lumo::NotificationManager::Instance();
+}
+
+Lumo::ISpriteManager& GI::SpriteMgr() {
+  EnsureInit();
+  return Lumo::SpriteManager::Instance();
+}
+
+Lumo::IConfigManager& GI::Config() {
+  EnsureInit();
+  return Lumo::ConfigManager::Instance();
+}
+
+Lumo::ILanguageManager& GI::Language() {
+  EnsureInit();
+  return Lumo::LanguageManager::Instance();
 }

@@ -271,9 +271,10 @@ void Begin(Kind k, const std::string& placement) {
   if (s.overlay) s.overlay->ShowAdvert(ViewOf(c));
 }
 
+// Keys are issued by the ad service; the stand-in only turns away what no service would issue.
 bool ValidKey(const std::string& key) {
   return !key.empty() && std::all_of(key.begin(), key.end(),
-                                     [](unsigned char ch) { return std::isalnum(ch) != 0; });
+                                     [](unsigned char ch) { return ch > ' ' && ch <= '~'; });
 }
 
 engine::Json State() {

@@ -19,6 +19,13 @@ engine::Json Prefs(const tessaro::test::TempDir& data) {
                              false);
 }
 const char* kStored = R"({"MyBest":{"int":3},"BGSoundSwitch":{"string":"false"}})";
+// Every key that was on disk is still there with its value (services may add their own
+// first-launch keys beside them).
+void ExpectStoredKeysKept(const engine::Json& prefs) {
+  const engine::Json stored = engine::Json::parse(kStored);
+  for (const auto& [key, value] : stored.items())
+    EXPECT_EQ(prefs.value(key, engine::Json()), value) << key << " in " << prefs.dump();
+}
 }  // namespace
 
 TEST(Shell, BackKeyQuitsThroughTheQuitHooks) {
@@ -37,7 +44,7 @@ TEST(Shell, BackKeyQuitsThroughTheQuitHooks) {
   ASSERT_EQ(r.lines.size(), 4u) << "the game ends after the step in which Back went down";
   EXPECT_EQ(Parse(r.lines[1])["exists"], true);
   // The game manager's quit hook saves the preferences: all of them, none read yet.
-  EXPECT_EQ(Prefs(data), engine::Json::parse(kStored));
+  ExpectStoredKeysKept(Prefs(data));
 }
 
 TEST(Shell, QuitOrPauseDuringTheLoadingScreenKeepsThePreferences) {
@@ -50,7 +57,7 @@ TEST(Shell, QuitOrPauseDuringTheLoadingScreenKeepsThePreferences) {
                            R"({"cmd":"step","frames":2})" + "\n" + R"({"cmd":"quit"})" + "\n",
                        data.path());
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(Prefs(data), engine::Json::parse(kStored)) << r.err;
+    ExpectStoredKeysKept(Prefs(data));
   }
 }
 

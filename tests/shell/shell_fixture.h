@@ -38,6 +38,8 @@ class ShellTest : public EngineTest {
     WriteResource(o.assetsDir, "Scenes/Plain.json", R"({"name":"Plain","roots":[
       {"name":"Loader","components":[{"type":"Lumo.GameLoader"}]}]})");
     WriteResource(o.assetsDir, "Panel_New/Panel_Game.json", R"({"name":"Panel_Game"})");
+    // The framework's panel manager loads its mask as soon as the registry starts it.
+    WriteResource(o.assetsDir, "FrameworkPrefabs/UIMask.json", R"({"name":"UIMask"})");
     WriteResource(o.assetsDir, "Panel_New/Panel_GameOver.json", R"({"name":"Panel_GameOver"})");
     return o;
   }

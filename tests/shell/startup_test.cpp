@@ -29,6 +29,7 @@ TEST_F(Startup, LoaderWiresTheFirstSceneAndTheGameManagerIsMadeOnce) {
   ASSERT_NE(scene, nullptr);
   EXPECT_EQ(scene->SceneName(), "GameLoader");
   EXPECT_NE(scene->SceneRoutine(), nullptr);
+  engine::Ref<Norvane::SceneRoutineHost> firstHost(scene->SceneRoutine());
   Node* gm = engine::FindNode("GameManager");
   ASSERT_NE(gm, nullptr);
   EXPECT_TRUE(gm->survivesSceneLoad());
@@ -47,7 +48,8 @@ TEST_F(Startup, LoaderWiresTheFirstSceneAndTheGameManagerIsMadeOnce) {
   Step(2);
   auto* again = Norvane::SceneController::Instance().CurScene();
   ASSERT_NE(again, nullptr);
-  EXPECT_NE(again, scene);
+  // The old scene object may be reallocated at the same address; its routine host is a handle.
+  EXPECT_FALSE(firstHost) << "the first scene's routine host went with it";
   EXPECT_NE(again->SceneRoutine(), nullptr);
   EXPECT_EQ(engine::FindNode("GameManager"), gm);
   EXPECT_EQ(engine::Time::targetFrameRate(), 30) << "the frame rate is set on the first scene only";
@@ -62,7 +64,11 @@ TEST_F(Startup, ASceneWithoutAClassIsReportedAndNotAttached) {
   EXPECT_TRUE(log.Contains("没有找到Plain类"));
   EXPECT_EQ(Norvane::SceneController::Instance().CurScene(), nullptr);
   Step(3);  // the game manager skips a frame with no scene instead of failing
-  EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 1) << [&] {
+    std::string all;
+    for (const auto& [level, text] : log.lines()) all += text + "\n";
+    return all;
+  }();
   EXPECT_TRUE(Norvane::NorvaneFrameworkLog::HasLogHelper());
 }
 

@@ -4,6 +4,7 @@
 //   <out>/Resources/Meshes/<name>.glb                 piece meshes (texture embedded)
 //   <out>/Resources/Textures/...                      textures (PNG)
 //   <out>/Resources/UI/..., Fonts/..., Effect/..., Scenes/...
+//   <out>/Resources/Languages/<L>/<L>.json            language tables from assets/languages
 //   <out>/StreamingAssets/AssetBundle/Android/...     bundles and their manifest
 //   <out>/StreamingAssets/settings.json               development keys (made once, then kept)
 //

@@ -107,7 +107,7 @@ TEST_F(AdsTest, EventsComeOnALaterFrameNeverInsideTheCall) {
 }
 
 TEST_F(AdsTest, AMalformedAppKeyFailsTheStartAndNothingLoads) {
-  for (const char* key : {"", "key with spaces", "a1b2;rm"}) {
+  for (const char* key : {"", "key with spaces", "tab\tkey", "\xe5\xb9\xbf\xe5\x91\x8a"}) {
     Ads::Init(key);
     Step();
     ASSERT_EQ(seen.size(), 1u) << key;
