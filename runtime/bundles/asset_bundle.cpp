@@ -14,8 +14,10 @@ namespace {
 
 // Live bundles, for UnloadUnusedAssets (main thread only).
 std::vector<AssetBundle*>& LiveBundles() {
-  static std::vector<AssetBundle*> live;
-  return live;
+  // Never destroyed: services that keep bundles are function-local statics too, and may let go
+  // of theirs after this list would otherwise be gone at exit.
+  static auto* live = new std::vector<AssetBundle*>;
+  return *live;
 }
 
 std::string Extension(std::string_view name) {
