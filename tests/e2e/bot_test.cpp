@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "board/pemi_data_manager.h"
 #include "engine/json.h"
 #include "engine/paths.h"
 #include "runtime/front/driver.h"
@@ -19,6 +20,16 @@ class Bot : public tessaro::test::EngineTest {
     auto o = EngineTest::MakeOptions();
     o.assetsDir.clear();  // the build's data tree ($TESSARO_ASSETS)
     return o;
+  }
+  // The level record is a single instance for the run; each level starts from its own save.
+  void SetUp() override {
+    EngineTest::SetUp();
+    Pemi_DataManager::ReleaseInstance();
+  }
+  void TearDown() override {
+    driver_.reset();
+    EngineTest::TearDown();
+    Pemi_DataManager::ReleaseInstance();
   }
   Json Ask(const Json& c) { return Json::parse(driver().Execute(c.dump())); }
   rt::Driver& driver() {
