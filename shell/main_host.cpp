@@ -1,16 +1,21 @@
 #include "shell/main_host.h"
 
+#include <algorithm>
+
 #include "engine/audio.h"
 #include "engine/fields.h"
+#include "engine/input.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "engine/web.h"
-#include "shell/game_panels.h"
+#include "rewards/panel_game.h"
+#include "shell/all_data_manager.h"
 #include "shell/game_ui_manager.h"
 #include "shell/main_manager.h"
+#include "shell/tools_manager.h"
 
 ENGINE_REGISTER_BEHAVIOUR(MainHost, "MainHost");
 
@@ -41,13 +46,26 @@ void MainHost::MakeAudioSources() {
       m_listAudio.emplace_back(n->GetBehaviour<engine::AudioSource>());
 }
 
+void MainHost::MakeRenderTextures() {
+  const int w = std::max(engine::Screen::width(), 1), h = std::max(engine::Screen::height(), 1);
+  m_renGet = std::make_shared<engine::Texture>(w, h, true);
+  m_renWin = std::make_shared<engine::Texture>(w, h, true);
+}
+
 void MainHost::Start() {
   WriteFirstLaunchPreferences();
   MakeAudioSources();
+  MakeRenderTextures();
   MainManager& main = MainManager::Instance();
   main.Com = this;
   main.Init();
-  // The tool handles and the data hub initialise here, between these two, once they exist.
+  // The delay handle joins the update registry, so the registries must be ready first.
+  ToolsManager& tools = ToolsManager::Instance();
+  tools.Com = this;
+  tools.Init();
+  AllDataManager& data = *AllDataManager::Instance();
+  data.SetComponent(this);
+  data.Init();
   Pairo::UIManager& ui = Pairo::UIManager::Instance();
   ui.Com = this;
   ui.Init();
@@ -62,9 +80,7 @@ void MainHost::Start() {
 
 void MainHost::Update() { MainManager::Instance().InvokeUpdate(); }
 
-void MainHost::FixedUpdate() {
-  // The camera handle's pull towards its target runs here once the tool handles exist.
-}
+void MainHost::FixedUpdate() { ToolsManager::Instance().FixedUpdata(); }
 
 void MainHost::DelayOperation(float time, std::function<void()> callback) {
   if (time <= 0) {

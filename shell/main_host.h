@@ -30,6 +30,8 @@ class MainHost : public engine::Behaviour {
   std::vector<engine::Ref<engine::AudioSource>> m_listAudio;
   // Carried for the panels and handles that use them.
   engine::Ref<engine::Node> m_tranBg, m_tranBoxGroup;
+  // Screenshot targets of the picture handle, made at start at the screen's size.
+  engine::TexturePtr m_renGet, m_renWin;
 
   void Reflect(engine::Fields& f) override;
   void Start() override;
@@ -44,4 +46,5 @@ class MainHost : public engine::Behaviour {
  private:
   void WriteFirstLaunchPreferences();
   void MakeAudioSources();
+  void MakeRenderTextures();
 };

@@ -7,7 +7,11 @@
 #include "board/pemi_data_manager.h"
 #include "engine/json.h"
 #include "engine/paths.h"
+#include "framework/routine_manager.h"
+#include "framework/scene_controller.h"
+#include "rewards/hd_data_manager.h"
 #include "runtime/front/driver.h"
+#include "shell/game_manager.h"
 #include "tests/support/engine_fixture.h"
 
 using engine::Json;
@@ -16,6 +20,21 @@ namespace {
 
 class Bot : public tessaro::test::EngineTest {
  protected:
+  // Each test is a fresh start of the game, also when the tests share one process.
+  void SetUp() override {
+    ResetGame();
+    EngineTest::SetUp();
+  }
+  void TearDown() override {
+    driver_.reset();
+    EngineTest::TearDown();
+    ResetGame();
+  }
+  static void ResetGame() {
+    Norvane::SceneController::Instance().Reset();
+    Pemi_DataManager::ReleaseInstance();
+    HD_DataManager::ReleaseInstance();
+  }
   rt::EngineOptions MakeOptions() override {
     auto o = EngineTest::MakeOptions();
     o.assetsDir.clear();  // the build's data tree ($TESSARO_ASSETS)
@@ -45,7 +64,8 @@ class Bot : public tessaro::test::EngineTest {
       Json b = Ask({{"cmd", "board"}});
       if (!b["ok"].get<bool>()) return -1;
       if (b["platform"].empty() && b["tray"].empty()) return taps;
-      if (b["tray"].size() >= 7 || !b["panels"].empty()) return -1;
+      // The HUD is always open; any other panel ends the level.
+      if (b["tray"].size() >= 7 || b["panels"] != Json::array({"Panel_Game"})) return -1;
       std::map<std::string, int> inTray, onBoard;
       for (auto& t : b["tray"]) ++inTray[t.get<std::string>()];
       for (auto& o : b["platform"]) ++onBoard[o["name"].get<std::string>()];
@@ -83,5 +103,31 @@ TEST_P(BotLevel, ClearsTheLevelFromTheFirstScene) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BotLevel, ::testing::Values(0, 4));
+
+TEST_F(Bot, GameSceneRunsRoutinesAndLongWorkOutlivesTheScene) {
+  engine().LoadFirstScene("GameLoader");
+  StepFrames(5 * 120);
+  ASSERT_TRUE(Ask({{"cmd", "board"}})["ok"].get<bool>()) << "in the game scene";
+  tessaro::test::LogCapture log;
+  int delayed = 0;
+  Norvane::RoutineManager::Delay(0.1f, [&] { ++delayed; });
+  StepFrames(24);
+  EXPECT_EQ(delayed, 1);
+
+  // A scene routine dies with its scene; one on the game manager goes on over the reload.
+  bool sceneDone = false, longDone = false;
+  auto waitThenSet = [](bool* flag) -> engine::Routine {
+    co_await engine::WaitForSeconds{0.5f};
+    *flag = true;
+  };
+  Norvane::RoutineManager::Instance().StartRoutine(waitThenSet(&sceneDone));
+  GameManager::StartPersistentRoutine(waitThenSet(&longDone));
+  Norvane::SceneController::Instance().LoadScene("GameScene");
+  StepFrames(120);
+  EXPECT_FALSE(sceneDone);
+  EXPECT_TRUE(longDone);
+  EXPECT_FALSE(log.Contains("has no routine host"));
+  EXPECT_FALSE(log.Contains("StartRoutine"));
+}
 
 }  // namespace
