@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -154,6 +155,7 @@ struct DevServer::Impl {
   std::string signature;
   httplib::Server http;
   std::thread thread;
+  std::atomic<bool> listenEnded{false};
   std::mutex logMutex;
 
   Impl(Storage& s, ServerOptions o)
@@ -336,7 +338,13 @@ int DevServer::Start() {
           : (impl_->http.bind_to_port("127.0.0.1", impl_->options.port) ? impl_->options.port : -1);
   if (p <= 0) return -1;
   port_ = p;
-  impl_->thread = std::thread([this] { impl_->http.listen_after_bind(); });
+  impl_->thread = std::thread([this] {
+    impl_->http.listen_after_bind();
+    impl_->listenEnded = true;
+  });
+  // A stop() that comes before the accept loop runs would be lost; wait until it runs.
+  while (!impl_->http.is_running() && !impl_->listenEnded)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return port_;
 }
 
