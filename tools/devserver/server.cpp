@@ -262,6 +262,9 @@ struct DevServer::Impl {
     http.new_task_queue = [n = options.threads] { return new httplib::ThreadPool(size_t(n)); };
     http.set_payload_max_length(kMaxBody);
     http.set_keep_alive_max_count(100000);
+    // An idle keep-alive connection holds a worker thread; let it go soon so a burst of new
+    // clients is not kept waiting behind quiet ones.
+    http.set_keep_alive_timeout(1);
     http.set_read_timeout(10);
     http.set_tcp_nodelay(true);
 
