@@ -165,7 +165,8 @@ void AssetDownload::UseCachedBundles() {
   if (!manifest) return;
   for (const auto& e : manifest->entries()) {
     if (!IsSafeName(e.name) || !engine::files::Exists(rootPath + "/" + e.name)) continue;
-    AssetsManager::Instance().LoadCache(e.name);
+    if (AssetsManager::Instance().LoadCache(e.name))
+      engine::Log::Info("[AssetDownload] using the updated bundle " + e.name);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/paths.h"
 #include "runtime/bundles/bundle_pack.h"
+#include "services/assets_manager.h"
 #include "tests/services/dev_server_fixture.h"
 
 namespace {
@@ -105,6 +106,15 @@ TEST_F(AssetDownloadTest, FirstInstallThenOnlyWhatChanged) {
   EXPECT_EQ(changed.counts, (std::vector<std::string>{"0/1 audio"}));
   EXPECT_EQ(Cached("audio"), "a2");
   EXPECT_EQ(Cached("sub/config"), "c1");
+
+  // The next start reads the updated copy wherever the game asks for the bundle.
+  Restart();
+  AssetDownload::UseCachedBundles();
+  auto audio = Lumo::AssetsManager::Instance().Load("audio");
+  ASSERT_TRUE(audio);
+  auto text = audio->LoadText("Assets/x.txt");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->text(), "a2");
 }
 
 TEST_F(AssetDownloadTest, TamperedBundleIsRefusedAndTheOldOneKept) {
