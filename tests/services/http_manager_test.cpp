@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/services/dev_server_fixture.h"
+#include "tests/tools/devserver/throwaway_postgres.h"
 
 namespace {
 
@@ -20,19 +21,6 @@ using tessaro::test::DevServerTest;
 using tessaro::test::LogCapture;
 
 class HttpManagerTest : public DevServerTest {};
-
-// A port on 127.0.0.1 that nothing listens on.
-int ClosedPort() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(s);
-  return ntohs(a.sin_port);
-}
 
 TEST_F(HttpManagerTest, EnvelopeSignsAddsUidAndKeepsValuesWhole) {
   uid = 17;
@@ -176,7 +164,7 @@ TEST_F(HttpManagerTest, PostThatGetsNoAnswerFailsAfterFiveSeconds) {
 TEST_F(HttpManagerTest, FailedDownloadOnlyLogs) {
   LogCapture log;
   bool called = false;
-  std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/x";
+  std::string url = "http://127.0.0.1:" + std::to_string(tessaro::test::FreeLoopbackPort()) + "/x";
   Run(HttpManager::Instance().GetText(url, [&](const std::string&) { called = true; }));
   ASSERT_TRUE(StepUntil([&] { return log.Count(engine::LogLevel::Error) > 0; }));
   Step(3);
