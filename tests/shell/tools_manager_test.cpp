@@ -188,6 +188,21 @@ TEST_F(ToolsTest, ScreenshotIsWrittenAsADecodablePicture) {
   EXPECT_EQ(image->rgba[3], 255) << "opaque";
   ASSERT_TRUE(tools().SaveWinPictrue());
   EXPECT_TRUE(engine::files::Exists(engine::Paths::persistentDataPath() + "/Win.jpg"));
+
+  // Saved pictures come back into raw images; a house past the built-in ones is a screenshot.
+  auto* raw = Node::Create("Picture")->AddBehaviour<engine::RawImage>();
+  MainManager::Instance().GetWinPictrue(raw);
+  ASSERT_TRUE(raw->texture());
+  EXPECT_EQ(raw->texture()->width(), shot->width());
+  ASSERT_TRUE(tools().SavePictrue(40));
+  raw->SetTexture(nullptr);
+  tools().GetPictrue(40, raw);
+  ASSERT_TRUE(raw->texture());
+  EXPECT_EQ(raw->texture()->height(), shot->height());
+  tessaro::test::LogCapture log;
+  tools().GetPictrue(41, raw);
+  EXPECT_FALSE(raw->texture()) << "no such screenshot: the default picture, absent here";
+  EXPECT_TRUE(log.Contains("Default/6666667"));
 }
 
 }  // namespace
