@@ -6,6 +6,7 @@
 #include "board/board_hooks.h"
 #include "board/catalogue.h"
 #include "board/high_light_obj.h"
+#include "board/object_motion.h"
 #include "board/pemi_data_manager.h"
 #include "engine/fields.h"
 #include "engine/input.h"
@@ -65,6 +66,10 @@ BoardBox MeasurePlatform() {
   return box;
 }
 const char* kEffect = "Effect/hecheng";
+// Flights rise towards the camera over everything between: the pile, the near wall and the tray.
+constexpr float kFlightLift = 2.5f;
+constexpr float kMergeLift = 0.8f;  // the outer two hop over the pieces between them and the middle
+constexpr float kMergePop = 0.35f;  // how much the three grow as they meet
 
 int TargetLayer() {
   static const int layer = engine::Layers::NameToLayer("TargetObj");
@@ -131,6 +136,7 @@ void GameCtrl::LoadLv() {
       if (!obj->GetBehaviour<engine::Rigidbody>()) obj->AddBehaviour<engine::Rigidbody>();
       obj->SetLayer(TargetLayer());
       obj->SetLocalScale(obj->localScale() * kBoardScale);
+      if (level > 0) obj->AddBehaviour<FallReveal>();
       PingTaiProp.emplace_back(obj);
     }
     AllPropNames[i].clear();
@@ -237,18 +243,35 @@ void GameCtrl::Pick() {
   Remove(PingTaiProp, obj);
   isCanTouch = false;
 
+  if (auto* reveal = obj->GetBehaviour<FallReveal>()) reveal->Finish();
+  // The root turns upright at once; its visual part keeps the pose it had and eases into the
+  // tray pose on the way, shrinking to the tray size as it goes.
+  Node* visual = obj->GetChild(0);
+  ArcFlight flight;
+  flight.to = TrayPlace(int(ChooseProp.size()) - 1);
+  flight.lift = kFlightLift;
+  flight.apex = 0.6f;
+  flight.duration = kFlyTime;
+  flight.visualFrom = obj->rotation() * (visual ? visual->localRotation() : Quat::Identity());
+  flight.visualTo = TrayPose();
+  flight.scaleTo = 1 / kTrayShrink;
   NodeRef ref = obj;
   engine::Ref<GameCtrl> self = this;
-  engine::tween::Move(obj, TrayPlace(int(ChooseProp.size()) - 1), kFlyTime).OnComplete([self, ref] {
+  FlyArc(obj, flight).OnComplete([self, ref] {
     if (!self || !Usable(ref) || !Holds(self->ChooseProp, ref.get())) return;
     self->arrived_.push_back(ref);
     self->JianShaoChooseProp(ref.get());
     ref->SetLocalScale(ref->localScale() / kTrayShrink);
+    // The root took over the shrink the visual part made on the way.
+    if (Node* v = ref->GetChild(0)) v->SetLocalScale({1, 1, 1});
+    SetCastsShadow(ref.get(), false);
   });
   Invoke([this] { Delay(); }, kTouchLock);
   obj->SetRotation(Quat::Identity());
-  if (Node* visual = obj->GetChild(0))
+  if (visual) {
+    visual->SetLocalRotation(flight.visualFrom);
     if (auto* light = visual->GetBehaviour<HighLightObj>()) light->StopHighLight();
+  }
 }
 
 void GameCtrl::JianShaoChooseProp(Node* obj) {
@@ -257,17 +280,28 @@ void GameCtrl::JianShaoChooseProp(Node* obj) {
   for (NodeRef& r : ChooseProp)
     if (r && r->name() == obj->name()) idList.push_back(r);
   if (idList.size() == 3) {
-    BoardHooks::Get().playSound("heCheng.mp3");
     std::vector<NodeRef> three = idList;
     for (NodeRef& r : three) {
       Remove(ChooseProp, r.get());
       Remove(arrived_, r.get());
     }
-    Vec3 meet = three[1]->position();
-    engine::tween::Move(three[0].get(), meet, kFlyTime);
+    // The outer two hop onto the middle one; all three swell as they meet and pop there.
+    const Vec3 meet = three[1]->position();
+    engine::Tween last;
+    for (int k = 0; k < 3; ++k) {
+      Node* obj = three[k].get();
+      Node* visual = obj->GetChild(0);
+      ArcFlight hop;
+      hop.to = meet;
+      hop.lift = k == 1 ? 0 : kMergeLift;
+      hop.duration = kFlyTime;
+      hop.visualFrom = hop.visualTo = visual ? visual->localRotation() : TrayPose();
+      hop.pop = kMergePop;
+      last = FlyArc(obj, hop);
+    }
     engine::Ref<GameCtrl> self = this;
     int board = board_;
-    engine::tween::Move(three[2].get(), meet, kFlyTime).OnComplete([self, three, board] {
+    last.OnComplete([self, three, board] {
       if (self) self->FinishMerge(three, board);
     });
   }
@@ -279,6 +313,8 @@ void GameCtrl::JianShaoChooseProp(Node* obj) {
 
 void GameCtrl::FinishMerge(std::vector<NodeRef> three, int board) {
   Node* middle = three[1].get();
+  // The sound and the burst come together, when the three meet.
+  BoardHooks::Get().playSound("heCheng.mp3");
   if (middle) engine::Pools::Get("CreateObj").Spawn(kEffect, middle->position(), Quat::Identity());
   for (int i = 2; i >= 0; --i)
     if (three[i]) engine::Destroy(three[i].get());

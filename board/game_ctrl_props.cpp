@@ -4,6 +4,7 @@
 
 #include "board/game_ctrl.h"
 #include "board/high_light_obj.h"
+#include "board/object_motion.h"
 #include "engine/random.h"
 #include "rewards/hd_data_manager.h"
 
@@ -33,8 +34,19 @@ void GameCtrl::CheXiao() {
   float y = engine::Random::Range(1.0f, 5.0f);
   float z = engine::Random::Range(-1.5f, 6.0f);
 
+  // Back over the tray and the wall; on the way the visual part turns into the pose the object
+  // lands in and grows back to board size, so nothing jumps when the root takes both over.
+  Node* visual = obj->GetChild(0);
+  ArcFlight back;
+  back.to = {x, y, z};
+  back.apex = 0.4f;
+  back.duration = kFlyTime;
+  back.visualFrom = visual ? visual->localRotation() : Quat::Identity();
+  back.visualTo = obj->rotation().Conjugate() * rot;
+  back.scaleFrom = visual ? visual->localScale().x : 1;
+  back.scaleTo = shrunk ? kTrayShrink : 1;
   engine::Ref<GameCtrl> self = this;
-  engine::Tween flight = engine::tween::Move(obj, {x, y, z}, kFlyTime);
+  engine::Tween flight = FlyArc(obj, back);
   flight.OnComplete([self, ref, rot, shrunk] {
     if (!self) return;
     std::erase_if(self->undoFlights_, [&](const UndoFlight& f) { return f.obj == ref; });
@@ -43,6 +55,11 @@ void GameCtrl::CheXiao() {
     self->PingTaiProp.push_back(ref);
     if (shrunk) ref->SetLocalScale(ref->localScale() * kTrayShrink);
     ref->SetRotation(rot);
+    if (Node* v = ref->GetChild(0)) {
+      v->SetLocalRotation(Quat::Identity());
+      v->SetLocalScale({1, 1, 1});
+    }
+    SetCastsShadow(ref.get(), true);
   });
   undoFlights_.push_back({ref, flight});
 }

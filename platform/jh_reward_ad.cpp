@@ -106,14 +106,10 @@ void JHRewardAd::Complete(bool _rewarded) {
   lateWait = -1;
   std::function<void(bool)> callback = std::move(closeRewardAdCallback);
   closeRewardAdCallback = nullptr;
-  // The caller's work runs before the music returns (a prop sound plays over the silence).
-  try {
-    if (callback) callback(_rewarded);
-  } catch (...) {
-    ReleaseMute();
-    throw;
-  }
+  // The sound comes back first: the advert mute silences effects too, and the prop that the
+  // reward buys plays its sound.
   ReleaseMute();
+  if (callback) callback(_rewarded);
 }
 
 void JHRewardAd::ReleaseMute() {

@@ -10,6 +10,7 @@
 #include "engine/time.h"
 #include "engine/ui_graphics.h"
 #include "engine/ui_widgets.h"
+#include "platform/jh_ad_manager.h"
 #include "rewards/hd_data_manager.h"
 #include "rewards/panel_fuli.h"
 #include "rewards/panel_task.h"
@@ -235,8 +236,13 @@ void Panel_Game::__OnSkillReward() {
 }
 
 void Panel_Game::ShowRewarded(std::function<void()> onReward) {
-  // The rewarded-video layer joins here; until it exists no prop is handed out.
-  (void)onReward;
+  // A tap while a video is on answers false at once there, so one video buys one prop.
+  JHRewardAd& ad = JHADManager::Instance().rewardAd;
+  // The reward comes after the video: the HUD may be gone by then (a scene reload).
+  engine::Ref<engine::Node> alive = m_myGo;
+  ad.Show([alive, onReward = std::move(onReward)] {
+    if (alive) onReward();
+  });
 }
 
 }  // namespace Pairo

@@ -11,10 +11,10 @@
 #include "framework/log.h"
 #include "framework/routine_manager.h"
 #include "framework/scene_controller.h"
+#include "platform/notification_manager.h"
 #include "services/object_pool_manager.h"
 #include "shell/culture.h"
 #include "shell/game_manager.h"
-#include "shell/gi.h"
 
 ENGINE_REGISTER_BEHAVIOUR(Lumo::GameLoader, "Lumo.GameLoader");
 
@@ -71,7 +71,7 @@ void GameLoader::CreatePersistentManagers() {
   Lumo::ObjectPoolManager::Instance().InitPoolManager();
   engine::Time::SetTargetFrameRate(120);
   Culture::ApplyThaiFix();
-  GI::Notification().Init();
+  NotificationManager::Instance().Init();
 }
 
 }  // namespace Lumo

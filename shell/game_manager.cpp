@@ -7,6 +7,9 @@
 #include "engine/prefs.h"
 #include "engine/registry.h"
 #include "platform/jh_ad_manager.h"
+#include "platform/user_model.h"
+#include "services/http_manager.h"
+#include "services/persistent_routines.h"
 #include "shell/data_manager.h"
 
 ENGINE_REGISTER_BEHAVIOUR(GameManager, "GameManager");
@@ -18,6 +21,15 @@ void GameManager::Awake() {
   node()->DontDestroyOnLoad();
   m_sceneController = &Norvane::SceneController::Instance();
   m_persistentRoutines = node()->AddBehaviour<Norvane::SceneRoutineHost>();
+  // Network work outlives scene loads on this node; the HTTP envelope reads and stores the
+  // player id in the preference record.
+  Lumo::PersistentRoutines::SetStarter(&GameManager::StartPersistentRoutine);
+  Lumo::HttpManager::Instance().SetPlayerIdStore(
+      {[] {
+         DataManager* d = DataManager::Instance();
+         return d && d->prefs ? d->prefs->uid : 0;
+       },
+       [](int32_t uid) { DataManager::Instance()->SetUid(uid); }});
 }
 
 engine::RoutineHandle GameManager::StartPersistentRoutine(engine::Routine routine) {
@@ -31,7 +43,7 @@ engine::RoutineHandle GameManager::StartPersistentRoutine(engine::Routine routin
 
 void GameManager::Start() {
   JHADManager::Instance().Init();
-  // The silent login starts here once that service exists.
+  Lumo::UserModel::Instance().LogIn();
 }
 
 void GameManager::Update() {
@@ -54,5 +66,8 @@ void GameManager::OnApplicationPause(bool paused) {
 void GameManager::OnApplicationQuit() { SavePreferences(); }
 
 void GameManager::OnDestroy() {
-  if (m_ins == this) m_ins = nullptr;
+  if (m_ins == this) {
+    m_ins = nullptr;
+    Lumo::PersistentRoutines::SetStarter(nullptr);
+  }
 }

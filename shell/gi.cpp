@@ -25,6 +25,8 @@ void GI::EnsureInit() {
   FileMgr();
   Config();
   Language();
+  Http();
+  Analytics();
   Data();
 }
 
@@ -111,4 +113,14 @@ Lumo::IConfigManager& GI::Config() {
 Lumo::ILanguageManager& GI::Language() {
   EnsureInit();
   return Lumo::LanguageManager::Instance();
+}
+
+Lumo::IHttpManager& GI::Http() {
+  EnsureInit();
+  return Lumo::HttpManager::Instance();
+}
+
+Lumo::IDataAnalytics& GI::Analytics() {
+  EnsureInit();
+  return Lumo::DataAnalytics::Instance();
 }

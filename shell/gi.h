@@ -14,11 +14,13 @@
 #include "framework/clown_controller.h"
 #include "framework/routine_manager.h"
 #include "framework/scene_controller.h"
+#include "platform/data_analytics.h"
 #include "platform/notification_manager.h"
 #include "services/assets_manager.h"
 #include "services/audio_manager.h"
 #include "services/config_manager.h"
 #include "services/file_manager.h"
+#include "services/http_manager.h"
 #include "services/language_manager.h"
 #include "services/object_pool_manager.h"
 #include "services/sprite_manager.h"
@@ -48,6 +50,8 @@ class GI {
   static Lumo::ILanguageManager& Language();
   // The preference store; its first use switches the engine log off (unless --verbose).
   static DataManager& Data();
+  static Lumo::IHttpManager& Http();
+  static Lumo::IDataAnalytics& Analytics();
   // Not touched by the set-up: the first scene's loader initialises it.
   static Lumo::INotificationManager& Notification();
 

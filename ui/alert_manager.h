@@ -72,6 +72,8 @@ class AlertManager : public IAlertManager {
   CWLoadingPanel* loadingPanel() const { return loadingPanel_.get(); }
   // Re-arms the rest of a time-out whose scene has gone (the overlay calls it every frame).
   void CarryTimeOutAcrossScenes();
+  // Forgets the toast template loaded by the first Show (an asset reload, another data tree).
+  void ClearTemplateCache() { alertObj.reset(); }
 
  private:
   AlertManager() = default;

@@ -5,7 +5,9 @@
 
 #include "engine/fields.h"
 #include "engine/node.h"
+#include "engine/object.h"
 #include "engine/random.h"
+#include "engine/rect_transform.h"
 #include "engine/registry.h"
 #include "engine/time.h"
 #include "engine/tween.h"
@@ -19,6 +21,8 @@ namespace Lumo {
 
 ENGINE_REGISTER_BEHAVIOUR(CWLoadingPanel, "Lumo.CWLoadingPanel");
 ENGINE_REGISTER_BEHAVIOUR(LoadingPanel, "Lumo.LoadingPanel");
+ENGINE_REGISTER_BEHAVIOUR(LoadingMotion, "Lumo.LoadingMotion");
+ENGINE_REGISTER_BEHAVIOUR(ScreenFade, "Lumo.ScreenFade");
 
 namespace {
 std::function<void()>& StartHook() {
@@ -88,6 +92,60 @@ void LoadingPanel::Update() {
 void LoadingPanel::OnDestroy() {
   BaseBehaviour::OnDestroy();
   StopAllRoutines();
+}
+
+void LoadingMotion::Reflect(engine::Fields& f) {
+  f("card", card);
+  f("icon", icon);
+  f("sparkles", sparkles);
+  f("bobHeight", bobHeight);
+  f("bobPeriod", bobPeriod);
+  f("swayDegrees", swayDegrees);
+}
+
+void LoadingMotion::Awake() {
+  if (engine::Node* c = card.get())
+    if (engine::RectTransform* r = c->rect()) cardHome = r->anchoredPosition;
+}
+
+void LoadingMotion::Update() {
+  clock += engine::Time::unscaledDeltaTime();
+  const float phase = 2 * 3.14159265f * clock / std::max(bobPeriod, 0.1f);
+  if (engine::Node* c = card.get()) {
+    if (engine::RectTransform* r = c->rect())
+      r->SetAnchoredPosition({cardHome.x, cardHome.y + bobHeight * std::sin(phase)});
+    c->SetLocalRotation(engine::Quat::Euler(0, 0, swayDegrees * std::sin(phase * 0.5f)));
+  }
+  if (engine::Node* i = icon.get()) {
+    float s = 1 + 0.08f * std::sin(phase * 2);
+    i->SetLocalScale({s, s, 1});
+  }
+  if (engine::Node* group = sparkles.get()) {
+    const int n = group->childCount();
+    for (int k = 0; k < n; ++k) {
+      // Each sparkle flashes for a third of a cycle, the next one a little later.
+      float t = std::fmod(clock * 0.9f + float(k) / float(n), 1.0f);
+      float size = t < 0.35f ? std::sin(t / 0.35f * 3.14159265f) : 0;
+      engine::Node* sparkle = group->GetChild(k);
+      sparkle->SetLocalScale({size, size, 1});
+      sparkle->SetLocalRotation(engine::Quat::Euler(0, 0, 90 * t));
+    }
+  }
+}
+
+void ScreenFade::Reflect(engine::Fields& f) { f("duration", duration); }
+
+void ScreenFade::Start() {
+  engine::Node* veil = node();
+  auto* graphic = veil->GetBehaviour<engine::Graphic>();
+  if (!graphic) {
+    engine::Destroy(veil);
+    return;
+  }
+  engine::Ref<engine::Node> ref = veil;
+  SetTweenAutoDestory(engine::tween::Fade(graphic, 0.0f, duration).SetUnscaled().OnComplete([ref] {
+    if (ref) engine::Destroy(ref.get());
+  }));
 }
 
 }  // namespace Lumo

@@ -49,4 +49,34 @@ class LoadingPanel : public BaseBehaviour {
   float curProgress = 0;
 };
 
+// The start-up screen's life: the title card bobs and sways, its middle icon breathes, and the
+// sparkles (the children of `sparkles`) twinkle in turn. Unscaled time; it owns no game state.
+class LoadingMotion : public BaseBehaviour {
+ public:
+  float bobHeight = 18;    // canvas units
+  float bobPeriod = 1.8f;  // seconds
+  float swayDegrees = 1.5f;
+
+  void Awake() override;
+  void Update() override;
+  void Reflect(engine::Fields& f) override;
+
+ private:
+  engine::Ref<engine::Node> card;
+  engine::Ref<engine::Node> icon;
+  engine::Ref<engine::Node> sparkles;
+  engine::Vec2 cardHome{};
+  float clock = 0;
+};
+
+// A full-screen veil in the colour of the loading screen that the game scene opens with: it
+// fades out over `duration` (unscaled), taking the hard cut out of the switch, and then goes.
+class ScreenFade : public BaseBehaviour {
+ public:
+  float duration = 0.45f;
+
+  void Start() override;
+  void Reflect(engine::Fields& f) override;
+};
+
 }  // namespace Lumo

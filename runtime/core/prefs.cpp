@@ -3,6 +3,7 @@
 #include "engine/json.h"
 #include "engine/log.h"
 #include "engine/paths.h"
+#include "runtime/core/engine.h"
 #include "runtime/core/prefs_store.h"
 
 namespace rt {
@@ -19,12 +20,22 @@ std::string PrefsStore::FilePath() const {
 
 void PrefsStore::Reset() {
   loaded_ = false;
+  warnedEarly_ = false;
   held_ = false;
   values_ = engine::Json::object();
 }
 
+bool PrefsStore::EngineRunning() {
+  if (Engine::Exists()) return true;
+  // Before the engine starts there is no data folder chosen yet: reading or writing now would
+  // reach the default folder of whoever runs this (a test, a tool) and not the game's.
+  if (!warnedEarly_) engine::Log::Error("Prefs: used before the engine started; nothing is stored");
+  warnedEarly_ = true;
+  return false;
+}
+
 void PrefsStore::EnsureLoaded() {
-  if (loaded_) return;
+  if (loaded_ || !EngineRunning()) return;
   loaded_ = true;
   values_ = engine::Json::object();
   engine::files::SaveObject file = engine::files::LoadSaveObject(FilePath());
@@ -50,6 +61,7 @@ const engine::Json* PrefsStore::Find(std::string_view key, const char* type) {
 
 void PrefsStore::Set(std::string_view key, const char* type, engine::Json value) {
   EnsureLoaded();
+  if (!loaded_) return;
   engine::Json entry = engine::Json::object();
   entry[type] = std::move(value);
   auto it = values_.find(key);
@@ -60,6 +72,7 @@ void PrefsStore::Set(std::string_view key, const char* type, engine::Json value)
 
 void PrefsStore::Erase(std::string_view key) {
   EnsureLoaded();
+  if (!loaded_) return;
   auto it = values_.find(key);
   if (it == values_.end()) return;
   values_.erase(it);
@@ -68,6 +81,7 @@ void PrefsStore::Erase(std::string_view key) {
 
 void PrefsStore::Clear() {
   EnsureLoaded();
+  if (!loaded_) return;
   values_ = engine::Json::object();
   Write();
 }
@@ -81,7 +95,7 @@ void PrefsStore::Write() {
   // Loaded first, so an early save (a quit during the loading screen) writes back what is on
   // disk, never an empty store over it; a file that could not be read is never written over.
   EnsureLoaded();
-  if (held_) return;
+  if (held_ || !loaded_) return;
   engine::files::WriteAtomic(FilePath(), values_.dump(1));
 }
 

@@ -75,9 +75,12 @@ std::unique_ptr<btCollisionShape> MakeShape(const engine::Collider& c, engine::V
       if (!path.empty()) fromMesh = LoadMeshPoints(path);
       points = &fromMesh;
     }
-    if (points->size() < 4) {
+    bool finite = true;
+    for (engine::Vec3 p : *points)
+      finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    if (points->size() < 4 || !finite) {
       engine::Log::Warning("[physics] hull collider on '" + c.node()->name() +
-                           "' needs at least four points; it has no shape");
+                           "' needs at least four points, all finite; it has no shape");
       return nullptr;
     }
     auto shape = std::make_unique<btConvexHullShape>();

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
 
 #include "board/catalogue.h"
+#include "board/object_motion.h"
 #include "board/pemi_data_manager.h"
 #include "engine/node.h"
 #include "engine/scene.h"
@@ -101,6 +103,48 @@ TEST_F(GameCtrlTest, TapTakesTheObjectUnderThePointerAndLocksTouchBriefly) {
   EXPECT_EQ(ctrl().ChooseProp.size(), 2u);
 }
 
+// The flight rises over everything, and neither the picture's pose nor its size jumps: not at
+// the tap (the root turns upright at once) and not at the arrival (the root shrinks at once).
+TEST_F(GameCtrlTest, FlightArcsOverTheBoardAndEasesIntoTheTrayPose) {
+  StartAtLevel(4);
+  LayOutAndSettle();
+  Node* obj = ctrl().PingTaiProp[4].get();
+  obj->SetRotation(engine::Quat::Euler(30, 70, 160));  // a piece lying askew
+  Node* visual = obj->GetChild(0);
+  ASSERT_NE(visual, nullptr);
+  auto look = [&] { return obj->rotation() * visual->localRotation(); };
+  auto size = [&] { return obj->localScale().x * visual->localScale().x; };
+  const engine::Quat before = look();
+  const float startSize = size();
+  const Vec3 start = obj->position(), place = ctrl().TrayPlace(0);
+  ASSERT_GT(engine::Angle(before, engine::Quat::Identity()), 100.0f);
+  // The frame of the tap: the root is upright, the picture has at most begun to turn.
+  using K = rt::InputEvent::Kind;
+  engine::Vec3 s = engine::Camera::main()->WorldToScreenPoint(start);
+  engine().QueueInput({K::PointerMove, {s.x, s.y}}, 0);
+  engine().QueueInput({K::PointerDown, {s.x, s.y}}, 0);
+  engine().QueueInput({K::PointerUp, {s.x, s.y}}, 1);
+  Step();
+  ASSERT_EQ(ctrl().ChooseProp.size(), 1u);
+  EXPECT_LT(engine::Angle(obj->rotation(), engine::Quat::Identity()), 2.0f);
+  EXPECT_LT(engine::Angle(look(), before), 35.0f) << "the picture snapped upright";
+  float top = -1e9f, sizeStep = 0, turnStep = 0;
+  for (int frame = 0; frame < 18; ++frame) {
+    float was = size();
+    engine::Quat wasLook = look();
+    Run(1 / 60.0f);
+    top = std::max(top, obj->position().y);
+    sizeStep = std::max(sizeStep, std::fabs(size() - was) / startSize);
+    turnStep = std::max(turnStep, engine::Angle(look(), wasLook));
+  }
+  EXPECT_LT(turnStep, 35.0f);
+  EXPECT_GT(top, std::max(start.y, place.y) + 2.0f) << "the flight stays low through the pile";
+  EXPECT_LT(sizeStep, 0.06f) << "the size jumps in one frame";
+  EXPECT_LT(engine::Distance(obj->position(), place), 1e-3f);
+  EXPECT_LT(engine::Angle(visual->localRotation(), TrayPose()), 0.5f);
+  EXPECT_NEAR(size(), GameCtrl::kBoardScale / GameCtrl::kTrayShrink, 1e-3f);
+}
+
 TEST_F(GameCtrlTest, TripleMergesOntoTheMiddleOneAndTheTrayClosesUp) {
   StartAtLevel(4);
   LayOutAndSettle();
@@ -117,19 +161,26 @@ TEST_F(GameCtrlTest, TripleMergesOntoTheMiddleOneAndTheTrayClosesUp) {
   Node* thirdA = OnPlatform(a);
   engine::Ref<Node> third = thirdA;
   TapObject(thirdA);
-  Run(0.2f);  // arrived: the merge has started
+  Run(0.2f);  // arrived: the merge has started, its sound waits for the meeting
   EXPECT_EQ(TrayNames(), std::vector<std::string>{b});
-  EXPECT_EQ(sounds_.back(), "heCheng.mp3");
-  Run(0.1f);  // mid-merge: the first and the third close in on the second
+  EXPECT_EQ(std::count(sounds_.begin(), sounds_.end(), "heCheng.mp3"), 0);
+  float hop = -1e9f;  // the third hops over the pair's first on its way to the middle
+  for (int frame = 0; frame < 6; ++frame) {
+    Run(1 / 60.0f);
+    if (third) hop = std::max(hop, third->position().y);
+  }
+  EXPECT_GT(hop, ctrl().TrayPlace(2).y + 0.5f);
   ASSERT_TRUE(firstA && secondA && third);
   Vec3 middle = secondA->position();
   EXPECT_LT(engine::Distance(firstA->position(), middle),
             engine::Distance(ctrl().TrayPlace(1), middle));
+  EXPECT_EQ(std::count(sounds_.begin(), sounds_.end(), "heCheng.mp3"), 0);
   Run(0.15f);
   EXPECT_FALSE(firstA);
   EXPECT_FALSE(secondA);
   EXPECT_FALSE(third);
   EXPECT_EQ(EffectsShown(), 1);
+  EXPECT_EQ(sounds_.back(), "heCheng.mp3");  // with the burst, when the three met
   EXPECT_EQ(wins_, 0);
   // The b stays at place 0; nothing to close up from, but the tray keeps order.
   EXPECT_LT(engine::Distance(ctrl().ChooseProp[0]->position(), ctrl().TrayPlace(0)), 1e-3f);

@@ -5,7 +5,9 @@
 #include "board/object_motion.h"
 #include "board/recycle_ctrl.h"
 #include "engine/node.h"
+#include "engine/physics.h"
 #include "engine/pool.h"
+#include "engine/render.h"
 #include "tests/board/board_scene.h"
 
 using engine::Node;
@@ -84,6 +86,77 @@ TEST_F(ObjectBehavioursTest, SpinsTurnAtTheirSpeedAboutTheirAxis) {
     engine::Quat expected = engine::Quat::AngleAxis(row.degreesPerSecond * 0.5f, row.axis);
     EXPECT_LT(engine::Angle(n->rotation(), expected), 0.5f) << row.name;
   }
+}
+
+// A burst made by hand: a ring and a group of two flyers. Each spawn plays it from the start,
+// and it is over (every part shrunk to nothing) well before the pool takes the effect back.
+TEST_F(ObjectBehavioursTest, MergeBurstPlaysOutOnEachSpawn) {
+  Node* fx = Node::Create("burst");
+  Node* ring = Node::Create("Ring", fx);
+  Node* group = Node::Create("Sparkles", fx);
+  Node* a = Node::Create("a", group);
+  Node* b = Node::Create("b", group);
+  a->SetLocalPosition({0.5f, 0.2f, 0});
+  b->SetLocalPosition({0, 0.2f, -0.5f});
+  auto* burst = fx->AddBehaviour<MergeBurst>();
+  float ringMax = 0, spreadMax = 0;
+  for (float t = 0; t < burst->duration * 0.8f; t += 1 / 60.0f) {
+    Run(1 / 60.0f);
+    ringMax = std::max(ringMax, ring->localScale().x);
+    spreadMax = std::max(spreadMax, a->localPosition().x);
+  }
+  EXPECT_GT(ringMax, 1.2f) << "the ring flashes open";
+  EXPECT_GT(spreadMax, 0.6f) << "the sparkles fly out";
+  EXPECT_GT(a->localPosition().y, 0.2f + burst->rise * 0.5f) << "and rise";
+  Run(burst->duration * 0.4f);
+  EXPECT_LT(ring->localScale().x, 1e-3f);
+  EXPECT_LT(a->localScale().x, 1e-3f);
+  EXPECT_LT(b->localScale().x, 1e-3f);
+  // Handed out again by the pool: it starts over from its resting layout.
+  fx->SetActive(false);
+  fx->SetActive(true);
+  Run(1 / 60.0f);
+  EXPECT_GT(a->localScale().x, 0.0f);
+  EXPECT_LT(a->localPosition().x, 0.5f);
+}
+
+// Objects dropped from high up stay out of sight near the camera and grow in as they fall;
+// a taken one is shown at once.
+TEST_F(ObjectBehavioursTest, FallingObjectsAreHiddenNearTheCameraAndGrowIn) {
+  auto drop = [](float y) {
+    Node* obj = Node::Create("piece");
+    obj->SetPosition({0, y, 0});
+    obj->AddBehaviour<engine::Rigidbody>()->SetIsKinematic(true);
+    Node* visual = Node::Create("visual", obj);
+    visual->AddBehaviour<engine::MeshRenderer>();
+    obj->AddBehaviour<FallReveal>();
+    return obj;
+  };
+  Node* high = drop(9);
+  auto* reveal = high->GetBehaviour<FallReveal>();
+  high->GetBehaviour<engine::Rigidbody>()->SetIsKinematic(false);
+  Step();
+  auto* renderer = high->GetChild(0)->GetBehaviour<engine::MeshRenderer>();
+  EXPECT_FALSE(renderer->enabled()) << "visible beside the camera";
+  high->SetPosition({0, (reveal->hideAbove + reveal->fullBelow) / 2, 0});
+  Step();
+  EXPECT_TRUE(renderer->enabled());
+  float half = high->GetChild(0)->localScale().x;
+  EXPECT_GT(half, 0.3f);
+  EXPECT_LT(half, 1.0f);
+  high->SetPosition({0, 1, 0});
+  Step();
+  EXPECT_TRUE(reveal->done());
+  EXPECT_NEAR(high->GetChild(0)->localScale().x, 1, 1e-5);
+  high->SetPosition({0, 9, 0});  // done is done: a bounce never hides it again
+  Step();
+  EXPECT_TRUE(renderer->enabled());
+
+  Node* taken = drop(9);  // its body is kinematic: it is on its way to the tray
+  Step();
+  EXPECT_TRUE(taken->GetBehaviour<FallReveal>()->done());
+  EXPECT_TRUE(taken->GetChild(0)->GetBehaviour<engine::MeshRenderer>()->enabled());
+  EXPECT_NEAR(taken->GetChild(0)->localScale().x, 1, 1e-5);
 }
 
 }  // namespace

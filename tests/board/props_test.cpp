@@ -46,6 +46,9 @@ TEST_F(PropsTest, UndoReturnsTheLatestArrivalAndCountsEvenWhenEmpty) {
   Run(0.25f);
   EXPECT_EQ(ctrl().PingTaiProp.back().get(), second);
   EXPECT_NEAR(second->localScale().x, GameCtrl::kBoardScale, 1e-4);
+  // The visual part gave its tray pose and size back to the root.
+  EXPECT_LT(engine::Angle(second->GetChild(0)->localRotation(), engine::Quat::Identity()), 0.5f);
+  EXPECT_NEAR(second->GetChild(0)->localScale().x, 1, 1e-4);
   EXPECT_FALSE(second->GetBehaviour<engine::Rigidbody>()->isKinematic());
   ctrl().CheXiao();
   Run(0.25f);

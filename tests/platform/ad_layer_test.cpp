@@ -11,6 +11,7 @@
 #include "platform/jh_ad_manager.h"
 #include "services/audio_manager.h"
 #include "services/deployment_settings.h"
+#include "services/language_manager.h"
 #include "tests/ui/data_tree_fixture.h"
 #include "ui/alert.h"
 #include "ui/alert_manager.h"
@@ -61,7 +62,8 @@ TEST_F(AdLayerTest, AWatchedVideoGrantsOnceWhileTheMusicIsSilent) {
   EXPECT_EQ(grants, 0) << "nothing before the video ends";
   Step(30, 1.0f / 60);
   EXPECT_EQ(grants, 1);
-  EXPECT_EQ(depthAtGrant, 1) << "the prop runs at close time, before the music returns";
+  EXPECT_EQ(depthAtGrant, 0) << "the prop runs at close time with the sound back, so its own "
+                                "sound is heard";
   EXPECT_EQ(muteDepth(), 0);
   EXPECT_FALSE(musicSilent());
   EXPECT_FALSE(ads().rewardAd.IsShowing());
@@ -120,7 +122,9 @@ TEST_F(AdLayerTest, NoVideoReadyTellsThePlayerAndGrantsNothing) {
   Step(3);
   auto* toast = ui().AlertCanvas()->node()->GetBehaviourInChildren<Lumo::Alert>();
   ASSERT_NE(toast, nullptr) << "the player is told";
-  EXPECT_EQ(toast->infoText()->text(), "noads") << "the key, until the language service exists";
+  const std::string told = Lumo::LanguageManager::Instance().GetText("noads");
+  EXPECT_FALSE(told.empty()) << "the data tree has the text";
+  EXPECT_EQ(toast->infoText()->text(), told) << "in the player's language";
   EXPECT_EQ(grants, 0);
   EXPECT_EQ(muteDepth(), 0);
   EXPECT_TRUE(Ads::history().empty()) << "the SDK was not asked";

@@ -7,6 +7,7 @@
 
 #include "board/high_light_obj.h"
 #include "board/pemi_data_manager.h"
+#include "engine/ads.h"
 #include "engine/camera.h"
 #include "engine/canvas.h"
 #include "engine/json.h"
@@ -15,7 +16,10 @@
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "engine/ui_graphics.h"
+#include "engine/ui_widgets.h"
+#include "platform/jh_ad_manager.h"
 #include "rewards/hd_data_manager.h"
+#include "services/deployment_settings.h"
 #include "shell/game_ui_manager.h"
 #include "shell/main_manager.h"
 #include "tests/board/board_scene.h"
@@ -244,23 +248,83 @@ TEST_F(HudTest, EachPropRunsAfterItsVideoPaidOut) {
   EXPECT_EQ(ledger().taskSld[5], 1) << "the reshuffle's second task survives the rebuild";
 }
 
-TEST_F(HudTest, ButtonsClickFirstAndPropsWaitForTheirVideo) {
+// With the ad layer started on the stand-in SDK; the advert of each show is scripted.
+class HudAdsTest : public HudTest {
+ protected:
+  void SetUp() override {
+    setenv("TESSARO_AD_APP_KEY", "a1b2c3d4e5f6a7b8c9d0e1f2a3b4c5d6", 1);
+    HudTest::SetUp();
+    Lumo::DeploymentSettings::Reload();
+    JHADManager::ReleaseInstance();
+  }
+  void TearDown() override {
+    JHADManager::ReleaseInstance();
+    unsetenv("TESSARO_AD_APP_KEY");
+    HudTest::TearDown();
+  }
+  void StartWithAds(int level) {
+    StartAtLevel(level);
+    LayOutAndSettle();
+    JHADManager::Instance().Init();
+    Run(0.7f);  // the SDK starts and loads a video
+    ASSERT_TRUE(JHADManager::Instance().rewardAd.IsLoaded());
+  }
+  void Click(const std::string& button) {
+    Find(button)->GetBehaviour<engine::Button>()->onClick.Invoke();
+  }
+};
+
+TEST_F(HudAdsTest, EachPropButtonRunsItsPropOnlyAfterAWatchedVideo) {
+  struct Case {
+    const char* button;
+    const char* sound;
+    int task;
+  };
+  const Case cases[] = {{"Panel/imgDi/btnCheXiao", "cheHui.mp3", 2},
+                        {"Panel/imgDi/btnTiShi", "tip.mp3", 0},
+                        {"Panel/imgDi/btnReset", "reset.mp3", 1},
+                        {"Panel/imgDi/btnSkill", "skill.mp3", 3}};
+  StartWithAds(4);
+  for (const Case& c : cases) {
+    // Closed early: the click sound and nothing else.
+    engine::Ads::ScriptNext(engine::Ads::Outcome::CloseEarly, 0.2f);
+    sounds_.clear();
+    const int board = ctrl().board();
+    TapNode(c.button);
+    Run(1.5f);
+    EXPECT_EQ(sounds_, std::vector<std::string>{"touchButton.mp3"}) << c.button;
+    EXPECT_EQ(ledger().taskSld[c.task], 0) << c.button;
+    EXPECT_EQ(ctrl().board(), board) << c.button;
+
+    engine::Ads::ScriptNext(engine::Ads::Outcome::Reward, 0.2f);
+    sounds_.clear();
+    TapNode(c.button);
+    EXPECT_EQ(sounds_, std::vector<std::string>{"touchButton.mp3"}) << "nothing before the video";
+    Run(1.5f);
+    EXPECT_EQ(sounds_, (std::vector<std::string>{"touchButton.mp3", c.sound})) << c.button;
+    EXPECT_EQ(ledger().taskSld[c.task], 1) << c.button;
+  }
+  EXPECT_EQ(ledger().useTipCount, 1) << "one bought hint";
+}
+
+TEST_F(HudAdsTest, PropTapsDuringAVideoAreIgnored) {
+  StartWithAds(4);
+  engine::Ads::ScriptNext(engine::Ads::Outcome::Reward, 0.5f);
+  const size_t shows = engine::Ads::history().size();
+  Click("Panel/imgDi/btnTiShi");
+  Click("Panel/imgDi/btnTiShi");
+  Click("Panel/imgDi/btnSkill");
+  EXPECT_EQ(engine::Ads::history().size(), shows + 1) << "one video";
+  Run(1.5f);
+  EXPECT_EQ(ledger().useTipCount, 1);
+  EXPECT_EQ(ledger().taskSld[3], 0) << "the remove was not bought";
+}
+
+TEST_F(HudTest, EntryButtonsClickThenOpenTheirPanels) {
   StartAtLevel(4);
   LayOutAndSettle();
   tessaro::test::LogCapture log;
-  const int board = ctrl().board();
-  for (const char* prop : {"Panel/imgDi/btnCheXiao", "Panel/imgDi/btnTiShi", "Panel/imgDi/btnReset",
-                           "Panel/imgDi/btnSkill"}) {
-    sounds_.clear();
-    TapNode(prop);
-    EXPECT_EQ(sounds_, std::vector<std::string>{"touchButton.mp3"}) << prop;
-  }
-  EXPECT_EQ(ctrl().board(), board);
-  EXPECT_EQ(ledger().taskSld, std::vector<int>(HD_JsonData::kTaskCount, 0))
-      << "no prop without a paid-out video";
-  EXPECT_TRUE(ctrl().ChooseProp.empty()) << "the taps never reached the board";
-
-  // Entry buttons open their panels (whose templates come with those panels).
+  // The panels' templates are not in this test tree: the open call shows in the log.
   struct Entry {
     const char* button;
     const char* opens;
@@ -274,6 +338,7 @@ TEST_F(HudTest, ButtonsClickFirstAndPropsWaitForTheirVideo) {
     EXPECT_EQ(sounds_, std::vector<std::string>{"touchButton.mp3"}) << e.button;
     EXPECT_TRUE(log.Contains(e.opens)) << e.button;
   }
+  EXPECT_TRUE(ctrl().ChooseProp.empty()) << "the taps never reached the board";
 }
 
 TEST_F(HudTest, HiddenHudLeavesTheFrameHooks) {

@@ -5,6 +5,7 @@
 #include "engine/node.h"
 #include "engine/prefs.h"
 #include "services/assets_manager.h"
+#include "services/audio_player.h"
 #include "tests/support/engine_fixture.h"
 
 using Lumo::AudioManager;
@@ -140,6 +141,46 @@ TEST_F(AudioManagerTest, ASecondManagerStaysInert) {
   EXPECT_EQ(&AudioManager::Instance(), &first);
   EXPECT_EQ(second->audioBackground(), nullptr);
   EXPECT_EQ(second->node()->GetBehaviour<engine::AudioSource>(), nullptr);
+}
+
+TEST_F(AudioManagerTest, PlayerFadesInAndOutAndAHardStopClearsAtOnce) {
+  AudioManager& a = Start();  // music volume 0.8
+  auto* source = engine::Node::Create("Loop")->AddBehaviour<engine::AudioSource>();
+  Lumo::AudioPlayer player(Lumo::AudioConfig::BGM);
+  player.SetStart(true);
+  player.Init(source);
+  EXPECT_TRUE(player.isPlaying());
+  EXPECT_EQ(source->volume(), 0.0f);
+  auto frames = [&](int n) {  // the owner drives the player every frame
+    for (int i = 0; i < n; ++i) {
+      Step(1, 1.0f / 60);
+      player.Update();
+    }
+  };
+  frames(30);  // half of the fade in
+  EXPECT_NEAR(source->volume(), 0.4f, 0.02f);
+  frames(40);
+  EXPECT_EQ(player.state(), Lumo::AudioPlayer::StateEnum::Normal);
+  EXPECT_FLOAT_EQ(source->volume(), a.VolumeBGM());
+
+  player.SetStop(true);
+  Step(1, 0.3f);
+  player.Update();
+  EXPECT_NEAR(source->volume(), 0.4f, 0.02f);
+  Step(1, 0.3f);
+  player.Update();
+  EXPECT_EQ(player.state(), Lumo::AudioPlayer::StateEnum::Over);
+  EXPECT_FALSE(source->clip());
+
+  player.SetStart(false);
+  player.Reset();  // plays again on the same source
+  EXPECT_TRUE(player.isPlaying());
+  player.Update();
+  EXPECT_EQ(player.state(), Lumo::AudioPlayer::StateEnum::Normal);
+  player.SetStop(false);
+  EXPECT_EQ(player.state(), Lumo::AudioPlayer::StateEnum::Over);
+  EXPECT_FALSE(player.isPlaying());
+  EXPECT_FALSE(source->clip());
 }
 
 }  // namespace

@@ -120,6 +120,30 @@ TEST_F(WidgetsTest, GreyButtonGreysItselfAndDirectChildrenOnly) {
   EXPECT_EQ(childImage->material(), M::Normal);
 }
 
+// A data tree without the grey material.
+class GreyButtonWithoutMaterial : public tessaro::test::CanvasTest {
+ protected:
+  rt::EngineOptions MakeOptions() override {
+    rt::EngineOptions o = CanvasTest::MakeOptions();
+    o.assetsDir = assets_.path();
+    return o;
+  }
+  tessaro::test::TempDir assets_;
+};
+
+TEST_F(GreyButtonWithoutMaterial, WarnsAndLeavesTheImagesAsTheyAre) {
+  engine::Node* b = engine::Node::Create("btn", ui().MainCanvas()->node());
+  auto* image = b->AddBehaviour<engine::UiImage>();
+  b->AddBehaviour<engine::Button>();
+  tessaro::test::LogCapture log;
+  auto* grey = b->AddBehaviour<Lumo::GrayButton>();
+  grey->SetInteractable(false);
+  EXPECT_FALSE(grey->GetBtn()->interactable());
+  EXPECT_EQ(image->material(), engine::UiImage::Material::Normal);
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
+  EXPECT_TRUE(log.Contains("garyMaterial is null"));
+}
+
 TEST_F(WidgetsTest, SwitchShowsOneButtonAndReportsClicks) {
   engine::TemplatePtr t = std::make_shared<engine::Template>("test/Switch", engine::Json::parse(R"({
         "name": "Switch", "rect": {"size": [300, 150]},

@@ -1,6 +1,7 @@
 #include "tools/assetgen/contact_sheet.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "tools/assetgen/draw2d.h"
@@ -24,7 +25,42 @@ std::vector<Image> RenderCatalogue(const std::vector<CatalogueEntry>& entries, i
   return cells;
 }
 
-Image ContactSheet(const std::vector<CatalogueEntry>& entries, const std::vector<Image>& cells) {
+namespace {
+Image Fingerprint(const Image& cell) {
+  Image onWhite(cell.width, cell.height, {255, 255, 255, 255});
+  Blit(onWhite, cell, 0, 0);
+  return Resample(Resample(onWhite, kTrayPixels, kTrayPixels), 12, 12);
+}
+
+double FingerprintDistance(const Image& a, const Image& b) {
+  double d = 0;
+  for (size_t k = 0; k < a.px.size(); ++k)
+    d += std::abs(a.px[k].r - b.px[k].r) + std::abs(a.px[k].g - b.px[k].g) +
+         std::abs(a.px[k].b - b.px[k].b);
+  return d / double(a.px.size() * 3);
+}
+}  // namespace
+
+double TrayDistance(const Image& a, const Image& b) {
+  return FingerprintDistance(Fingerprint(a), Fingerprint(b));
+}
+
+std::vector<ClosePair> ClosePairs(const std::vector<Image>& cells, double limit) {
+  std::vector<Image> prints;
+  for (const Image& c : cells) prints.push_back(Fingerprint(c));
+  std::vector<ClosePair> out;
+  for (size_t i = 0; i < prints.size(); ++i)
+    for (size_t j = i + 1; j < prints.size(); ++j) {
+      double d = FingerprintDistance(prints[i], prints[j]);
+      if (d < limit) out.push_back({i, j, d});
+    }
+  std::sort(out.begin(), out.end(),
+            [](const ClosePair& x, const ClosePair& y) { return x.distance < y.distance; });
+  return out;
+}
+
+Image ContactSheet(const std::vector<CatalogueEntry>& entries, const std::vector<Image>& cells,
+                   const std::vector<ClosePair>& marked) {
   const int label = 24, pad = 6;
   int cw = kSheetCell + pad * 2, ch = kSheetCell + label + pad * 2;
   int rows = int((cells.size() + kSheetColumns - 1) / kSheetColumns);
@@ -42,6 +78,17 @@ Image ContactSheet(const std::vector<CatalogueEntry>& entries, const std::vector
     int w = fonts.MeasureText(text, size);
     fonts.DrawText(sheet, x + (cw - w) / 2, y + pad + kSheetCell + 17, text, size, Hex(0x333333));
   }
+  for (const ClosePair& pair : marked)
+    for (auto [cell, partner] : {std::pair{pair.a, pair.b}, std::pair{pair.b, pair.a}}) {
+      if (cell >= cells.size() || partner >= entries.size()) continue;
+      int x = int(cell % kSheetColumns) * cw, y = int(cell / kSheetColumns) * ch;
+      canvas.SetClip(x, y, x + cw, y + ch);
+      canvas.Fill(Subtract(RoundRect(x + 1.f, y + 1.f, x + cw - 1.f, y + ch - 1.f, 8),
+                           RoundRect(x + 5.f, y + 5.f, x + cw - 5.f, y + ch - 5.f, 6)),
+                  Hex(0xE53935));
+      fonts.DrawText(sheet, x + 8, y + 20, "~" + std::to_string(entries[partner].index), 14,
+                     Hex(0xE53935));
+    }
   return sheet;
 }
 

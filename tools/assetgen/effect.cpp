@@ -50,6 +50,16 @@ MeshAsset EffectSparkle() {
           ExtrudeRegions({Region{star, {}}}, Frame(0.42), 0.02f), Glow(0xFFF59D, 0xFFB300)};
 }
 
+MeshAsset EffectStar() {
+  Loop star;
+  for (int i = 0; i < 10; ++i) {
+    double a = std::numbers::pi / 2 + std::numbers::pi * i / 5, r = i % 2 == 0 ? 60 : 26;
+    star.push_back({64 + r * std::cos(a), 64 + r * std::sin(a)});
+  }
+  return {"Meshes/Effect/hecheng_star.glb", ExtrudeRegions({Region{star, {}}}, Frame(0.5), 0.03f),
+          Glow(0xFFFFFF, 0xFF8A65)};
+}
+
 nlohmann::ordered_json EffectTemplate() {
   using J = nlohmann::ordered_json;
   auto renderer = [](const std::string& mesh) {
@@ -72,14 +82,25 @@ nlohmann::ordered_json EffectTemplate() {
                                                   {"isRotate", true},
                                                   {"rotationAngle", {0, -10, 0}},
                                                   {"rotationSpeed", 20},
-                                                  {"isFloat", true},
-                                                  {"flooatRadius", 0.08},
-                                                  {"radian", 0.7 * i},
-                                                  {"perRadian", 0.12}}})}});
+                                                  {"isFloat", false}}})}});
+  }
+  // Stars: fewer and bigger than the sparkles, between them round the circle.
+  J stars = J::array();
+  for (int i = 0; i < 5; ++i) {
+    double a = 2 * std::numbers::pi * (i + 0.5) / 5, r = 0.5;
+    stars.push_back(
+        {{"name", "Star" + std::to_string(i)},
+         {"position",
+          {std::round(r * std::cos(a) * 1e4) / 1e4, 0.25, std::round(r * std::sin(a) * 1e4) / 1e4}},
+         {"components",
+          J::array(
+              {renderer("Meshes/Effect/hecheng_star.glb"),
+               {{"type", "RotateCol"}, {"rotateSpeed", 240}, {"zhou", 1}, {"isWorld", false}}})}});
   }
   return J{
       {"name", "hecheng"},
-      {"components", J::array({{{"type", "RecycleCtrl"}, {"DelayTime", 2}}})},
+      {"components", J::array({{{"type", "RecycleCtrl"}, {"DelayTime", 2}},
+                               {{"type", "MergeBurst"}, {"duration", 0.55}, {"rise", 1.2}}})},
       {"children",
        J::array(
            {{{"name", "Ring"},
@@ -93,7 +114,8 @@ nlohmann::ordered_json EffectTemplate() {
              {"components",
               J::array(
                   {{{"type", "RotateCol"}, {"rotateSpeed", -90}, {"zhou", 1}, {"isWorld", true}}})},
-             {"children", sparkles}}})}};
+             {"children", sparkles}},
+            {{"name", "Stars"}, {"children", stars}}})}};
 }
 
 }  // namespace assetgen

@@ -1,5 +1,6 @@
-// tools/assetgen/effect.h: the merge effect "Effect/hecheng": a spinning golden ring and a
-// crown of sparkles that bob, on a node that returns itself to the pool "CreateObj" after 2 s.
+// tools/assetgen/effect.h: the merge effect "Effect/hecheng": a golden ring that flashes open
+// and closes, sparkles and stars that burst out, rise, grow and shrink away (MergeBurst, about
+// half a second), on a node that returns itself to the pool "CreateObj" after 2 s.
 // The shapes are meshes (not alpha-blended quads), so they read on any renderer.
 #pragma once
 
@@ -12,6 +13,7 @@ namespace assetgen {
 
 MeshAsset EffectRing();
 MeshAsset EffectSparkle();
+MeshAsset EffectStar();
 nlohmann::ordered_json EffectTemplate();
 
 }  // namespace assetgen

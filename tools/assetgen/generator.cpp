@@ -47,7 +47,7 @@ void WriteUi(const std::string& res, const Fonts& fonts) {
 }
 
 void WriteEffect(const std::string& res) {
-  for (const MeshAsset& p : {EffectRing(), EffectSparkle()})
+  for (const MeshAsset& p : {EffectRing(), EffectSparkle(), EffectStar()})
     WriteFileIfChanged(res + p.meshPath, EncodeGlb(p.mesh, EncodePng(p.texture), p.meshPath));
   WriteFileIfChanged(res + "Effect/hecheng.json", Dump(EffectTemplate()));
 }

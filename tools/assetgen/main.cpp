@@ -74,8 +74,12 @@ int main(int argc, char** argv) {
       auto entries = assetgen::LoadCatalogue(opt.sourceDir + "/catalogue.csv");
       int threads = opt.threads > 0 ? opt.threads : assetgen::DefaultThreads();
       auto cells = assetgen::RenderCatalogue(entries, threads);
-      assetgen::WriteFileIfChanged(sheet,
-                                   assetgen::EncodePng(assetgen::ContactSheet(entries, cells)));
+      auto close = assetgen::ClosePairs(cells);
+      for (const auto& pair : close)
+        std::fprintf(stderr, "assetgen: %s and %s look alike at tray size (%.1f)\n",
+                     entries[pair.a].name.c_str(), entries[pair.b].name.c_str(), pair.distance);
+      assetgen::WriteFileIfChanged(
+          sheet, assetgen::EncodePng(assetgen::ContactSheet(entries, cells, close)));
     }
   } catch (const std::exception& ex) {
     std::fprintf(stderr, "assetgen: %s\n", ex.what());

@@ -21,7 +21,14 @@ Vertex MakeVertex(float x, float y, float z, float nx, float ny, float nz, float
   return Vertex{{x, y, z}, {nx, ny, nz}, {u, v}};
 }
 
-void AddRim(Mesh& m, const Loop& loop, const PictureFrame& f, float half) {
+// The direction into the picture at a corner, between the normals of the edges meeting there.
+V2 Bisector(V2 a, V2 b) {
+  V2 s{a.x + b.x, a.y + b.y};
+  double l = std::hypot(s.x, s.y);
+  return l > 1e-9 ? V2{s.x / l, s.y / l} : a;
+}
+
+void AddRim(Mesh& m, const Loop& loop, const PictureFrame& f, float half, double inset) {
   size_t n = loop.size();
   // Per-edge outward normals in the plane; loops run counter-clockwise around solid parts
   // (holes clockwise), so the outside is always on the right of the direction of travel.
@@ -31,11 +38,13 @@ void AddRim(Mesh& m, const Loop& loop, const PictureFrame& f, float half) {
     double dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
     en[i] = l > 0 ? V2{dy / l, -dx / l} : V2{0, 0};
   }
-  auto toPiece = [&](V2 p, float& x, float& z, float& u, float& v) {
+  // The rim's colour is read `inset` pixels inside the outline, where the picture has its own
+  // colours rather than the dark, soft edge of the silhouette.
+  auto toPiece = [&](V2 p, V2 n, float& x, float& z, float& u, float& v) {
     x = float((p.x - f.centreX) / f.pixelsPerUnit);
     z = float((p.y - f.centreY) / f.pixelsPerUnit);
-    u = float(p.x / f.textureWidth);
-    v = float(1.0 - p.y / f.textureHeight);
+    u = float((p.x - n.x * inset) / f.textureWidth);
+    v = float(1.0 - (p.y - n.y * inset) / f.textureHeight);
   };
   // Smooth where the outline bends gently; split at sharp corners so they stay crisp.
   for (size_t i = 0; i < n; ++i) {
@@ -51,8 +60,8 @@ void AddRim(Mesh& m, const Loop& loop, const PictureFrame& f, float half) {
       (void)corner;
     }
     float x0, z0, u0, v0, x1, z1, u1, v1;
-    toPiece(loop[i], x0, z0, u0, v0);
-    toPiece(loop[j], x1, z1, u1, v1);
+    toPiece(loop[i], Bisector(en[(i + n - 1) % n], en[i]), x0, z0, u0, v0);
+    toPiece(loop[j], Bisector(en[i], en[j]), x1, z1, u1, v1);
     uint32_t base = uint32_t(m.vertices.size());
     float n0x = float(ni[0].x), n0z = float(ni[0].y), n1x = float(ni[1].x), n1z = float(ni[1].y);
     m.vertices.push_back(MakeVertex(x0, half, z0, n0x, 0, n0z, u0, v0));
@@ -66,7 +75,8 @@ void AddRim(Mesh& m, const Loop& loop, const PictureFrame& f, float half) {
 
 }  // namespace
 
-Mesh ExtrudeRegions(const std::vector<Region>& regions, const PictureFrame& f, float depth) {
+Mesh ExtrudeRegions(const std::vector<Region>& regions, const PictureFrame& f, float depth,
+                    double rimInset) {
   Mesh m;
   float half = depth / 2;
   for (const Region& r : regions) {
@@ -88,8 +98,8 @@ Mesh ExtrudeRegions(const std::vector<Region>& regions, const PictureFrame& f, f
           m.indices.insert(m.indices.end(), {a, b, c});
       }
     }
-    AddRim(m, r.outer, f, half);
-    for (const Loop& h : r.holes) AddRim(m, h, f, half);
+    AddRim(m, r.outer, f, half, rimInset);
+    for (const Loop& h : r.holes) AddRim(m, h, f, half, rimInset);
   }
   return m;
 }

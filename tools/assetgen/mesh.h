@@ -32,8 +32,10 @@ struct PictureFrame {
 };
 
 // Front and back faces from the regions' triangulations and a rim around every loop, with
-// normals smoothed along the rim. The rim takes the colour of the picture's edge.
-Mesh ExtrudeRegions(const std::vector<Region>& regions, const PictureFrame& frame, float depth);
+// normals smoothed along the rim. The rim takes the picture's colour `rimInset` pixels inside
+// the outline (0: the colour of the edge itself).
+Mesh ExtrudeRegions(const std::vector<Region>& regions, const PictureFrame& frame, float depth,
+                    double rimInset = 0);
 
 // Coloured primitives; `uvCap` and `uvSide` are texture rectangles [u0, v0, u1, v1].
 Mesh BoxMesh(float sx, float sy, float sz);

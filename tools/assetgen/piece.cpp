@@ -39,6 +39,43 @@ Loop CircleRing(double r, int n) {
   return l;
 }
 
+// A darker shade of the picture's mean colour in its top-left corner (outside the silhouette,
+// which keeps a margin), for the faces between the two slabs.
+void PaintBacking(Image& pic) {
+  double r = 0, g = 0, b = 0, n = 0;
+  for (const Rgba& c : pic.px)
+    if (c.a > 128) r += c.r, g += c.g, b += c.b, ++n;
+  if (n == 0) return;
+  Rgba shade{uint8_t(r / n * 0.7), uint8_t(g / n * 0.7), uint8_t(b / n * 0.7), 255};
+  for (int y = 0; y < kBackingTexels; ++y)
+    for (int x = 0; x < kBackingTexels; ++x) pic.at(x, y) = shade;
+}
+
+// Two slabs of half the thickness back to back; the back one is the front turned over about the
+// picture's upright axis. A solid extrusion would show the picture mirrored on its back (a "Z"
+// reads "S"); this way either face reads the right way round, letters and digits included.
+// Where the outlines differ (a letter's front and its turned-over back), the faces between the
+// slabs show: they take the backing colour kept in the picture's corner.
+Mesh TwoSidedPiece(const std::vector<Region>& regions, const PictureFrame& f) {
+  Mesh front = ExtrudeRegions(regions, f, kPieceDepth / 2, kRimInset);
+  const float backing[2] = {float(kBackingTexels) / 2 / f.textureWidth,
+                            float(kBackingTexels) / 2 / f.textureHeight};
+  for (Vertex& v : front.vertices) {
+    if (v.normal[1] < -0.5f) v.uv[0] = backing[0], v.uv[1] = backing[1];
+    v.pos[1] += kPieceDepth / 4;
+  }
+  Mesh m = front;
+  const uint32_t base = uint32_t(m.vertices.size());
+  for (Vertex v : front.vertices) {
+    // Half a turn about Z keeps the winding: (x, y, z) -> (-x, -y, z).
+    v.pos[0] = -v.pos[0], v.pos[1] = -v.pos[1];
+    v.normal[0] = -v.normal[0], v.normal[1] = -v.normal[1];
+    m.vertices.push_back(v);
+  }
+  for (uint32_t i : front.indices) m.indices.push_back(base + i);
+  return m;
+}
+
 Piece BuildShape(const CatalogueEntry& e) {
   Piece p;
   p.entry = &e;
@@ -89,6 +126,7 @@ Piece BuildPiece(const CatalogueEntry& e, const Fonts& fonts) {
   if (regions.empty()) throw std::runtime_error("empty silhouette for " + e.name);
   // The mesh carries the shape; the texture is opaque so faint parts (glass, wrappers) show
   // their colour rather than whatever lies behind.
+  PaintBacking(p.texture);
   for (Rgba& px : p.texture.px) px.a = 255;
   double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
   std::vector<V2> outline;
@@ -104,7 +142,10 @@ Piece BuildPiece(const CatalogueEntry& e, const Fonts& fonts) {
   f.centreY = (y0 + y1) / 2;
   f.textureWidth = p.texture.width;
   f.textureHeight = p.texture.height;
-  p.mesh = ExtrudeRegions(regions, f, kPieceDepth);
+  p.mesh = TwoSidedPiece(regions, f);
+  // The back is the front mirrored, so the collider holds both outlines.
+  for (size_t i = 0, n = outline.size(); i < n; ++i)
+    outline.push_back({2 * f.centreX - outline[i].x, outline[i].y});
   Loop hull = ReduceHull(ConvexHull(outline), kMaxHullPoints / 2);
   for (V2& q : hull) q = {(q.x - f.centreX) / f.pixelsPerUnit, (q.y - f.centreY) / f.pixelsPerUnit};
   p.hull = Prism(hull, kPieceDepth / 2);

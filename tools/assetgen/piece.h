@@ -14,9 +14,11 @@
 
 namespace assetgen {
 
-inline constexpr float kPieceSize = 0.5f;   // longest side of a piece before the board's scale
-inline constexpr float kPieceDepth = 0.1f;  // a fifth of the size
+inline constexpr float kPieceSize = 0.5f;    // longest side of a piece before the board's scale
+inline constexpr float kPieceDepth = 0.14f;  // thick enough to read when it lies on its edge
+inline constexpr double kRimInset = 8;       // picture pixels: the rim shows the piece's colours
 inline constexpr size_t kMaxHullPoints = 16;
+inline constexpr int kBackingTexels = 4;  // corner block of the picture holding the backing colour
 
 struct Piece {
   const CatalogueEntry* entry = nullptr;

@@ -57,7 +57,7 @@ void Harp(Canvas& c) {
 
 void Tambourine(Canvas& c) {
   P2 o{64, 64};
-  c.FillOutlined(Circle(o, 52), Hex(0xB5651D), kOutline);
+  c.FillOutlined(Circle(o, 52), Hex(0xD32F2F), kOutline);  // red, unlike any coin
   c.Fill(Circle(o, 42), Hex(0xFBE9C8));
   c.Fill(Circle({56, 56}, 20), Hex(0xFFF6E4));
   for (int i = 0; i < 6; ++i) {
@@ -71,6 +71,8 @@ void Tambourine(Canvas& c) {
 
 void Igloo(Canvas& c) {
   Rgba ice = Hex(0xE3F2FD);
+  // A snowdrift it sits in and a tunnel in front, so the dome reads as a house of snow.
+  c.FillOutlined(Ellipse({64, 110}, 62, 14), Hex(0xBBDEFB), 2);
   c.FillOutlined(Union(Subtract(Circle({64, 100}, 56), RoundRect(0, 100, 128, 128, 0)),
                        RoundRect(4, 96, 124, 108, 3)),
                  ice, kOutline);
@@ -83,7 +85,12 @@ void Igloo(Canvas& c) {
     float x1 = 64 + 40 * std::cos(a + 0.2f), y1 = 100 - 40 * std::sin(a + 0.2f);
     c.Fill(Segment({x0, y0}, {x1, y1}, 1.3f), line);
   }
-  c.FillOutlined(Subtract(Circle({64, 102}, 17), RoundRect(0, 102, 128, 128, 0)), Hex(0x37474F), 2);
+  c.FillOutlined(Subtract(Union(Circle({64, 96}, 24), RoundRect(40, 96, 88, 116, 2)),
+                          RoundRect(0, 116, 128, 128, 0)),
+                 Shade(ice, 0.95f), kOutline);
+  c.FillOutlined(Subtract(Union(Circle({64, 100}, 13), RoundRect(51, 100, 77, 116, 1)),
+                          RoundRect(0, 116, 128, 128, 0)),
+                 Hex(0x37474F), 2);
 }
 
 void TreasureChest(Canvas& c) {

@@ -80,6 +80,40 @@ MeshAsset Walls() {
   return {"Meshes/Scene/platform_walls.glb", m, tex};
 }
 
+// The garden the board stands in: a mint lawn, lighter towards the top, scattered with soft
+// clover and daisies at low contrast so the pieces stay what the eye finds first. One quad under
+// the platform that fills the view.
+constexpr float kBackdropHalfX = 7, kBackdropHalfZ = 13, kBackdropY = -0.6f;
+
+MeshAsset Backdrop() {
+  Mesh m;
+  const float x[2] = {-kBackdropHalfX, kBackdropHalfX}, z[2] = {-kBackdropHalfZ, kBackdropHalfZ};
+  for (int j = 0; j < 2; ++j)
+    for (int i = 0; i < 2; ++i)
+      m.vertices.push_back({{x[i], kBackdropY, z[j]}, {0, 1, 0}, {float(i), float(1 - j)}});
+  m.indices = {0, 2, 1, 1, 2, 3};
+  Image tex(256, 512);
+  Canvas c(tex);
+  c.Fill(RoundRect(0, 0, 256, 512, 0), VerticalGradient(0, Hex(0xD9F5E4), 512, Hex(0xA9E2C3)));
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1 << 24);
+  };
+  for (int k = 0; k < 46; ++k) {
+    float cx = next() * 256, cy = next() * 512, r = 5 + 5 * next();
+    bool daisy = k % 3 == 0;
+    c.SetClip(int(cx - 3 * r), int(cy - 3 * r), int(cx + 3 * r) + 1, int(cy + 3 * r) + 1);
+    Rgba petal = daisy ? Hex(0xF4FFF8) : Hex(0x93D8B0);
+    for (int p = 0; p < (daisy ? 5 : 3); ++p) {
+      float a = 6.2832f * p / (daisy ? 5 : 3) + next();
+      c.Fill(Circle({cx + r * std::cos(a), cy + r * std::sin(a)}, r * 0.75f), petal);
+    }
+    if (daisy) c.Fill(Circle({cx, cy}, r * 0.5f), Hex(0xFFE9A8));
+  }
+  return {"Meshes/Scene/backdrop.glb", m, tex};
+}
+
 // --- scene nodes -------------------------------------------------------------------------
 
 // Floats as the short decimals they were written as (0.1f, not 0.100000001).
@@ -222,7 +256,8 @@ J Platform() {
 }
 
 // The tray: seven places in a row in front of the camera, over a dark wooden strip with a
-// light slot under each place.
+// light slot under each place. The strip lies lower than the places, so it is spread out by the
+// camera's perspective: each slot then sits right under its place as the camera sees it.
 J Tray() {
   J places = J::array();
   for (int i = 0; i < 7; ++i)
@@ -231,19 +266,21 @@ J Tray() {
 }
 
 J TrayStrip() {
+  const float stripY = L::kTrayY - 0.45f, slotY = 0.07f;
+  const float spread = (L::kCameraHeight - stripY - slotY) / (L::kCameraHeight - L::kTrayY);
   J slots = J::array();
   for (int i = 0; i < 7; ++i)
     slots.push_back(
         Placed(Node("Slot" + std::to_string(i),
                     J::array({Renderer("builtin:cylinder", {1, 0.93f, 0.78f, 1}, false)})),
-               {(i - 3) * L::kTraySpacing, 0.07f, 0}, {0.8f, 0.02f, 0.8f}));
+               {(i - 3) * L::kTraySpacing * spread, slotY, 0}, {0.8f, 0.02f, 0.8f}));
   J strip =
       Node("TrayStrip", J::array(),
            J::array({Placed(
                Node("Strip", J::array({Renderer("builtin:cube", {0.36f, 0.21f, 0.13f, 1}, false)})),
-               {0, 0, 0}, {7 * L::kTraySpacing + 0.35f, 0.12f, 1.3f})}));
+               {0, 0, 0}, {7 * L::kTraySpacing * spread + 0.35f, 0.12f, 1.3f})}));
   for (J& s : slots) strip["children"].push_back(s);
-  return Placed(strip, {0, L::kTrayY - 0.45f, L::kTrayZ});
+  return Placed(strip, {0, stripY, L::kTrayZ * spread});
 }
 
 J GameSceneJson() {
@@ -261,6 +298,11 @@ J GameSceneJson() {
     levels.push_back(UiNode(level, FullRect()));
   J canvasChildren = J::array({UiCamera()});
   for (J& l : levels) canvasChildren.push_back(l);
+  // The loading screen's colour over everything, fading out as the board appears.
+  canvasChildren.push_back(
+      UiNode("LoadingFade", FullRect(),
+             J::array({{{"type", "Image"}, {"color", "#7CC8FF"}, {"raycastTarget", false}},
+                       {{"type", "Lumo.ScreenFade"}, {"duration", 0.45}}})));
   J canvasComponents = CanvasComponents();
   canvasComponents.push_back({{"type", "MainHost"},
                               {"m_tranCanvas", {{"ref", ""}}},
@@ -275,17 +317,19 @@ J GameSceneJson() {
   // Every scene has its loader: it attaches the scene class and the scene's routine host before
   // the other behaviours wake.
   return {{"name", "GameScene"},
-          {"roots",
-           J::array({Node("GameLoader", J::array({{{"type", "Lumo.GameLoader"}}})),
-                     MainCamera({0.62f, 0.84f, 0.98f, 1}),
-                     Light("Key Light", {55, -35, 0}, {1, 0.93f, 0.8f, 1}, 1.1f, true),
-                     Light("Fill Light", {35, 145, 0}, {0.72f, 0.82f, 1, 1}, 0.35f, false),
-                     environment, Platform(), TrayStrip(), ctrl, Node("EffectGroup"), canvas})}};
+          {"roots", J::array({Node("GameLoader", J::array({{{"type", "Lumo.GameLoader"}}})),
+                              MainCamera({0.62f, 0.84f, 0.98f, 1}),
+                              Light("Key Light", {55, -35, 0}, {1, 0.93f, 0.8f, 1}, 1.1f, true),
+                              Light("Fill Light", {35, 145, 0}, {0.72f, 0.82f, 1, 1}, 0.35f, false),
+                              environment, Platform(), TrayStrip(),
+                              Node("Backdrop", J::array({Renderer("Meshes/Scene/backdrop.glb",
+                                                                  {1, 1, 1, 1}, false)})),
+                              ctrl, Node("EffectGroup"), canvas})}};
 }
 
 }  // namespace
 
-std::vector<MeshAsset> SceneMeshes() { return {Board(), Walls()}; }
+std::vector<MeshAsset> SceneMeshes() { return {Board(), Walls(), Backdrop()}; }
 
 std::vector<SceneFile> MakeScenes() {
   return {{"GameLoader", GameLoaderScene()}, {"GameScene", GameSceneJson()}};

@@ -120,7 +120,8 @@ std::vector<Sprite> MakeUiSprites(const Fonts& fonts) {
       {"icon_hand", 0x1F446},   {"icon_star", 0x2B50},     {"icon_coin", 0x1FA99},
       {"icon_video", 0x1F3AC},  {"icon_lock", 0x1F512},    {"icon_check", 0x2705},
       {"icon_sound", 0x1F50A},  {"icon_music", 0x1F3B5},   {"icon_vibrate", 0x1F4F3},
-      {"icon_trophy", 0x1F3C6}, {"icon_clock", 0x23F0},    {"icon_heart", 0x2764}};
+      {"icon_trophy", 0x1F3C6}, {"icon_clock", 0x23F0},    {"icon_heart", 0x2764},
+      {"icon_sparkle", 0x2728}};
   for (const auto& [name, cp] : icons) s.push_back(Icon(fonts, name, cp));
   return s;
 }

@@ -1,12 +1,14 @@
 // Silhouette tracing, triangulation and hull reduction on small hand-made masks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "tools/assetgen/hull.h"
+#include "tools/assetgen/mesh.h"
 #include "tools/assetgen/outline.h"
 #include "tools/assetgen/triangulate.h"
 
@@ -112,6 +114,29 @@ TEST(Trace, DropsSpecksAndFillsPinholes) {
 }
 
 TEST(Trace, EmptyPictureHasNoRegions) { EXPECT_TRUE(TraceRegions(Image(16, 16)).empty()); }
+
+// A red tile with a dark 6-pixel border: with an inset the rim reads red, without it the border.
+TEST(Extrude, RimTakesItsColourFromInsideTheOutline) {
+  Image pic(64, 64, {20, 20, 20, 255});
+  for (int y = 6; y < 58; ++y)
+    for (int x = 6; x < 58; ++x) pic.at(x, y) = {230, 40, 30, 255};
+  Region square{{{0, 0}, {64, 0}, {64, 64}, {0, 64}}, {}};
+  PictureFrame f;
+  f.pixelsPerUnit = 64, f.centreX = f.centreY = 32, f.textureWidth = f.textureHeight = 64;
+  auto rimRed = [&](double inset) {
+    Mesh m = ExtrudeRegions({square}, f, 0.1f, inset);
+    int rim = 0, red = 0;
+    for (const Vertex& v : m.vertices) {
+      if (std::fabs(v.normal[1]) > 0.5f) continue;
+      ++rim;
+      int x = std::clamp(int(v.uv[0] * 64), 0, 63), y = std::clamp(int(v.uv[1] * 64), 0, 63);
+      red += pic.at(x, y).r > 200;
+    }
+    return rim > 0 && red == rim;
+  };
+  EXPECT_TRUE(rimRed(10));
+  EXPECT_FALSE(rimRed(0));
+}
 
 TEST(Hull, ReducedHullIsConvexInsideAndSmall) {
   std::vector<V2> pts;

@@ -133,6 +133,31 @@ TEST_P(PieceCase, MeshColliderFileAndTemplateAreSound) {
   EXPECT_EQ(t["children"][0]["components"][0]["mesh"], "Meshes/" + e.name + ".glb");
 }
 
+// Turned over about its upright axis, a piece shows the same picture the right way round: on
+// the front, texture u grows with x; on the back (seen from below, x runs the other way) u
+// falls as x grows.
+TEST_P(PieceCase, BackReadsLikeTheFront) {
+  const CatalogueEntry& e = Entries()[size_t(GetParam())];
+  if (e.kind == "shape") GTEST_SKIP() << "primitives carry no picture";
+  Piece p = BuildPiece(e, SharedFonts());
+  double slope[2] = {0, 0};  // least-squares sign of du/dx on the front (0) and the back (1)
+  for (int side = 0; side < 2; ++side) {
+    double sx = 0, su = 0, sxx = 0, sxu = 0;
+    int n = 0;
+    for (const Vertex& v : p.mesh.vertices) {
+      if (v.normal[1] < 0.99f && v.normal[1] > -0.99f) continue;
+      if ((v.normal[1] > 0) != (side == 0) || std::fabs(v.pos[1]) < kPieceDepth / 2 - 1e-4f)
+        continue;  // outer faces only, not the inner faces where the two slabs meet
+      sx += v.pos[0], su += v.uv[0], sxx += double(v.pos[0]) * v.pos[0],
+          sxu += double(v.pos[0]) * v.uv[0], ++n;
+    }
+    ASSERT_GT(n, 2) << e.name;
+    slope[side] = (n * sxu - sx * su) / (n * sxx - sx * sx);
+  }
+  EXPECT_GT(slope[0], 0) << e.name << ": front";
+  EXPECT_LT(slope[1], 0) << e.name << ": back shows the picture mirrored";
+}
+
 INSTANTIATE_TEST_SUITE_P(Catalogue, PieceCase, ::testing::Range(0, 192),
                          [](const auto& info) { return Entries()[size_t(info.param)].name; });
 
@@ -141,36 +166,39 @@ TEST(GlbFile, GarbageIsRejected) {
   EXPECT_FALSE(DecodeGlb("glTF but not really a binary file at all").has_value());
 }
 
-// Tiny greyscale-and-colour fingerprints of the lit renderings, compared pairwise: a kind that
-// looks like another at tray size shows up as a near-zero distance.
-TEST(ContactSheet, HoldsDistinctPictures) {
+// No two kinds look alike at tray size, and the sheet frames in red any pair that does.
+TEST(ContactSheet, HoldsDistinctPicturesAndMarksLookAlikes) {
   auto cells = RenderCatalogue(Entries(), 4);
   ASSERT_EQ(cells.size(), 192u);
-  std::vector<Image> small;
-  for (Image& c : cells) {
-    Image onWhite(c.width, c.height, {255, 255, 255, 255});
-    Blit(onWhite, c, 0, 0);
-    small.push_back(Resample(onWhite, 12, 12));
-  }
-  double closest = 1e9;
-  std::string pair;
-  for (size_t i = 0; i < small.size(); ++i)
-    for (size_t j = i + 1; j < small.size(); ++j) {
-      double d = 0;
-      for (size_t k = 0; k < small[i].px.size(); ++k) {
-        const Rgba &a = small[i].px[k], &b = small[j].px[k];
-        d += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-      }
-      d /= double(small[i].px.size() * 3);
-      if (d < closest) closest = d, pair = Entries()[i].name + " / " + Entries()[j].name;
-    }
-  EXPECT_GT(closest, 8.0) << "closest pair: " << pair;
-  RecordProperty("closest_pair", pair);
-  RecordProperty("closest_distance", std::to_string(closest));
-  // The sheet itself: one labelled cell per kind.
+  auto close = ClosePairs(cells);
+  for (const ClosePair& p : close)
+    ADD_FAILURE() << Entries()[p.a].name << " / " << Entries()[p.b].name << " at " << p.distance;
   Image sheet = ContactSheet(Entries(), cells);
   EXPECT_EQ(sheet.width, kSheetColumns * (kSheetCell + 12));
   EXPECT_EQ(sheet.height, 12 * (kSheetCell + 24 + 12));
+
+  // Two copies of one picture are as close as can be; a mark frames both of them.
+  std::vector<Image> twins = {cells[0], cells[0], cells[60]};
+  auto pairs = ClosePairs(twins);
+  ASSERT_EQ(pairs.size(), 1u);
+  EXPECT_EQ(pairs[0].a, 0u);
+  EXPECT_EQ(pairs[0].b, 1u);
+  EXPECT_LT(pairs[0].distance, 1e-9);
+  auto reddish = [](const Image& img, int x0, int y0) {
+    int red = 0;
+    for (int y = y0; y < y0 + 40; ++y)
+      for (int x = x0; x < x0 + 4; ++x) {
+        const Rgba& c = img.at(x + 1, y);
+        red += c.r > 200 && c.g < 90 && c.b < 90;
+      }
+    return red;
+  };
+  Image plain = ContactSheet(Entries(), twins), marked = ContactSheet(Entries(), twins, pairs);
+  const int cw = kSheetCell + 12;
+  EXPECT_EQ(reddish(plain, 0, 40), 0);
+  EXPECT_GT(reddish(marked, 0, 40), 40);
+  EXPECT_GT(reddish(marked, cw, 40), 40);
+  EXPECT_EQ(reddish(marked, 2 * cw, 40), 0) << "the third picture is not part of a pair";
 }
 
 std::map<std::string, std::string> ReadTree(const std::string& root) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <vector>
 
@@ -14,8 +15,10 @@
 #include "engine/physics.h"
 #include "engine/render.h"
 #include "engine/scene.h"
+#include "engine/ui_graphics.h"
 #include "tests/support/engine_fixture.h"
 #include "tools/assetgen/catalogue.h"
+#include "tools/assetgen/files.h"
 #include "tools/assetgen/generator.h"
 #include "tools/assetgen/piece.h"
 
@@ -105,6 +108,26 @@ TEST_F(SceneLoad, GameSceneHasTheBoardTrayHostAndPanelLevels) {
     EXPECT_GT(f.y, nearEdge) << i;
     EXPECT_LT(f.y, 0.86f - 0.04f) << i;
   }
+  // Each slot of the strip lies lower than its place, yet the camera sees it right under it.
+  for (int i = 0; i < 7; ++i) {
+    engine::Node* slot = engine::FindNode("TrayStrip/Slot" + std::to_string(i));
+    ASSERT_NE(slot, nullptr) << i;
+    engine::Vec2 place = screen(tray->GetChild(i)->position()), under = screen(slot->position());
+    EXPECT_NEAR(place.x * 540, under.x * 540, 1.0f) << i;
+    EXPECT_NEAR(place.y * 1170, under.y * 1170, 1.0f) << i;
+  }
+  // The scene opens under a veil in the loading screen's colour that fades and goes.
+  engine::Node* veil = engine::FindNode("Canvas/LoadingFade");
+  ASSERT_NE(veil, nullptr);
+  auto* image = veil->GetBehaviour<engine::UiImage>();
+  ASSERT_NE(image, nullptr);
+  EXPECT_FALSE(image->raycastTarget()) << "the veil never takes a tap";
+  Step(12, 1 / 60.0f);
+  ASSERT_TRUE(engine::FindNode("Canvas/LoadingFade"));
+  EXPECT_GT(image->alpha(), 0.05f);
+  EXPECT_LT(image->alpha(), 0.95f);
+  Step(30, 1 / 60.0f);
+  EXPECT_EQ(engine::FindNode("Canvas/LoadingFade"), nullptr);
 }
 
 // Every piece template builds in the engine: the collider on the root reads its points, the
@@ -170,6 +193,13 @@ TEST_F(SceneLoad, MergeEffectHasRingAndSparkles) {
   ASSERT_NE(ring, nullptr);
   ASSERT_NE(sparkles, nullptr);
   EXPECT_GE(sparkles->childCount(), 6);
+  auto effect =
+      nlohmann::json::parse(*ReadFile(GeneratedTree() + "/Resources/Effect/hecheng.json"));
+  bool burst = false;
+  for (const auto& c : effect["components"]) burst = burst || c["type"] == "MergeBurst";
+  EXPECT_TRUE(burst) << "the burst plays on each spawn";
+  ASSERT_NE(fx->Find("Stars"), nullptr);
+  EXPECT_GE(fx->Find("Stars")->childCount(), 3);
   for (engine::Node* part : {ring, sparkles->GetChild(0)}) {
     auto* mr = part->GetBehaviour<engine::MeshRenderer>();
     ASSERT_NE(mr, nullptr);
