@@ -174,8 +174,9 @@ TEST_F(AudioSourceTest, DriverReportsMusicAndRecentEffects) {
   fx->Play();
   fx->PlayOneShot(Clip("heCheng.mp3", 0.1));
   answer = Query();
-  EXPECT_EQ(answer["music"],
-            engine::Json::parse(R"({"clip":"gameBgm.mp3","volume":0.5,"playing":true})"));
+  EXPECT_EQ(
+      answer["music"],
+      engine::Json::parse(R"({"clip":"gameBgm.mp3","volume":0.5,"playing":true,"mute":false})"));
   EXPECT_EQ(answer["recent"], engine::Json::parse(R"(["touchButton.mp3","heCheng.mp3"])"));
   EXPECT_EQ(answer["device"], "silent");
   music->SetEnabled(false);
