@@ -13,9 +13,9 @@ namespace engine {
 namespace {
 
 // Live bundles, for UnloadUnusedAssets (main thread only).
+// Never destroyed: bundles held by other statics (the game's bundle cache) go at exit after
+// this file's statics would, and still take themselves off the list.
 std::vector<AssetBundle*>& LiveBundles() {
-  // Never destroyed: services that keep bundles are function-local statics too, and may let go
-  // of theirs after this list would otherwise be gone at exit.
   static auto* live = new std::vector<AssetBundle*>;
   return *live;
 }
