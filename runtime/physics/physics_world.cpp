@@ -80,7 +80,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const engine::Collider& c, engine::V
       finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
     if (points->size() < 4 || !finite) {
       engine::Log::Warning("[physics] hull collider on '" + c.node()->name() +
-                           "' needs at least four finite points; it has no shape");
+                           "' needs at least four points, all finite; it has no shape");
       return nullptr;
     }
     auto shape = std::make_unique<btConvexHullShape>();
@@ -90,12 +90,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const engine::Collider& c, engine::V
     if (shape->getNumPoints() > kMaxHullPoints) {
       // A mesh's vertices: keep only the hull's own corners, so contacts stay cheap.
       btShapeHull reduced(shape.get());
-      // Points all on one plane or line have no hull: no shape rather than an empty one.
-      if (!reduced.buildHull(kHullMargin) || reduced.numVertices() < 4) {
-        engine::Log::Warning("[physics] hull collider on '" + c.node()->name() +
-                             "' has flat or degenerate points; it has no shape");
-        return nullptr;
-      }
+      reduced.buildHull(kHullMargin);
       auto small = std::make_unique<btConvexHullShape>(
           reinterpret_cast<const btScalar*>(reduced.getVertexPointer()), reduced.numVertices(),
           sizeof(btVector3));

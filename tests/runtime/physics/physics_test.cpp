@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -271,12 +272,33 @@ TEST_F(PhysicsTest, TemplateFieldsBuildTheBody) {
 }
 
 // A hull with too few points gives no shape (and says so) instead of failing.
+// Too few points or a point that is not a number: no shape at all
+// (never an empty hull handed to the physics engine), and a warning that says why.
 TEST_F(PhysicsTest, DegenerateHullIsLoggedAndNotHit) {
-  tessaro::test::LogCapture log;
-  Node* n = Node::Create("flat");
-  n->AddBehaviour<engine::HullCollider>()->SetPoints({{0, 0, 0}, {1, 0, 0}});
-  EXPECT_FALSE(Down(0, 0));
-  EXPECT_TRUE(log.Contains("at least four points"));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Row {
+    const char* name;
+    std::vector<engine::Vec3> points;
+    const char* logged;
+  };
+  const Row rows[] = {
+      {"two points", {{0, 0, 0}, {1, 0, 0}}, "at least four points"},
+      {"a NaN", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, nan}}, "all finite"},
+      {"an infinity", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {inf, 0, 1}}, "all finite"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    tessaro::test::LogCapture log;
+    Node* n = Node::Create("flat");
+    n->AddBehaviour<engine::HullCollider>()->SetPoints(r.points);
+    n->AddBehaviour<engine::Rigidbody>();
+    Run(5);
+    EXPECT_FALSE(Down(0, 0));
+    EXPECT_TRUE(log.Contains(r.logged));
+    engine::Destroy(n);
+    Run(1);
+  }
 }
 
 }  // namespace

@@ -230,7 +230,7 @@ TEST_F(MeshLibraryTest, HostileFilesGiveAnErrorAndAPlaceholderNeverACrash) {
        [](TriangleFile& f) {
          for (size_t i = 44; i < f.bin.size(); ++i) f.bin[i] = 'x';
        },
-       kUntextured, "cannot decode"},
+       kUntextured, "not a PNG or JPG"},
       {"float indices", [](TriangleFile& f) { f.json["accessors"][1]["componentType"] = 5126; },
        kPlaceholder, "no usable triangles"},
       {"index past the vertices", [](TriangleFile& f) { f.bin[36] = 9; }, kPlaceholder,

@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "engine/web.h"
 #include "tests/support/engine_fixture.h"
@@ -83,13 +85,14 @@ class ServerTest : public ::testing::Test {
     return r ? Body(r) : Json();
   }
 
+  // The server's threads log until it stops: the log outlives the server.
+  std::mutex logMutex_;
+  std::string log_;
   TempDir dir_;
   std::unique_ptr<Storage> store_;
   std::unique_ptr<DevServer> server_;
   std::unique_ptr<httplib::Client> client_;
   int port_ = 0;
-  std::mutex logMutex_;
-  std::string log_;
 };
 
 TEST_F(ServerTest, RegisterGivesEachDeviceOneUid) {
@@ -217,6 +220,16 @@ TEST_F(ServerTest, HealthAndLogsKeepSecretsOut) {
   EXPECT_EQ(h["status"], "ok");
   EXPECT_EQ(h["storage"], "sqlite");
   Post("RegisterAPI", RegisterForm("device-with-a-name"));
+  // The access line is written once the answer has gone out, so it may trail the answer.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    {
+      std::lock_guard lock(logMutex_);
+      if (log_.find("POST /Tessaro/Game/API/RegisterAPI.php 200") != std::string::npos) break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   std::lock_guard lock(logMutex_);
   EXPECT_NE(log_.find("POST /Tessaro/Game/API/RegisterAPI.php 200"), std::string::npos) << log_;
   EXPECT_EQ(log_.find(SignatureFor(kKey)), std::string::npos);
