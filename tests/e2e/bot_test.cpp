@@ -20,7 +20,8 @@ namespace {
 
 class Bot : public tessaro::test::EngineTest {
  protected:
-  // Each test is a fresh start of the game, also when the tests share one process.
+  // Each test is a fresh start of the game from its own save, also when the tests share one
+  // process: no scene, no level record, no ledger left from the one before.
   void SetUp() override {
     ResetGame();
     EngineTest::SetUp();
@@ -39,16 +40,6 @@ class Bot : public tessaro::test::EngineTest {
     auto o = EngineTest::MakeOptions();
     o.assetsDir.clear();  // the build's data tree ($TESSARO_ASSETS)
     return o;
-  }
-  // The level record is a single instance for the run; each level starts from its own save.
-  void SetUp() override {
-    EngineTest::SetUp();
-    Pemi_DataManager::ReleaseInstance();
-  }
-  void TearDown() override {
-    driver_.reset();
-    EngineTest::TearDown();
-    Pemi_DataManager::ReleaseInstance();
   }
   Json Ask(const Json& c) { return Json::parse(driver().Execute(c.dump())); }
   rt::Driver& driver() {
