@@ -19,7 +19,7 @@ engine::Json BoardQuery(const engine::Json&) {
     engine::Node* obj = r.get();
     if (!obj) continue;
     engine::Vec3 pos = obj->position();
-    engine::Json entry = {{"name", obj->name()}};
+    engine::Json entry = {{"name", obj->name()}, {"id", obj->slot()}};
     bool top = false;
     if (cam) {
       engine::Vec3 s = cam->WorldToScreenPoint(pos);
@@ -34,13 +34,18 @@ engine::Json BoardQuery(const engine::Json&) {
     entry["top"] = top;
     platform.push_back(std::move(entry));
   }
-  engine::Json tray = engine::Json::array();
+  engine::Json tray = engine::Json::array(), trayIds = engine::Json::array();
   for (const GameCtrl::NodeRef& r : ctrl->ChooseProp)
-    if (r) tray.push_back(r->name());
+    if (r) {
+      tray.push_back(r->name());
+      trayIds.push_back(r->slot());
+    }
   engine::Json out = engine::Json::object();
   out["level"] = ctrl->gameData ? ctrl->gameData->currentLV : 0;
   out["platform"] = std::move(platform);
   out["tray"] = std::move(tray);
+  out["trayIds"] = std::move(trayIds);  // node ids, to tell one object of a kind from another
+  out["board"] = ctrl->board();         // bumped by each new layout
   out["touch"] = ctrl->isCanTouch;
   auto& panels = BoardHooks::Get().openPanels;
   out["panels"] = panels ? engine::Json(panels()) : engine::Json::array();
