@@ -47,9 +47,11 @@ void LanguageManager::Reload() {
   hasTable_ = false;
   const std::string path = ResourcePath(curLanguage_);
   std::string text = ConfigManager::Instance().ReadJsonFile(path);
-  engine::Json j = text.empty() ? engine::Json() : engine::Json::parse(text, nullptr, false);
+  // The table is looked up by key, never walked in order: the hashed JSON kind reads a table of
+  // any size in linear time (the order-keeping one slows down with the square of its members).
+  nlohmann::json j = text.empty() ? nlohmann::json() : nlohmann::json::parse(text, nullptr, false);
   bool ok = j.is_object() &&
-            std::all_of(j.begin(), j.end(), [](const engine::Json& v) { return v.is_string(); });
+            std::all_of(j.begin(), j.end(), [](const nlohmann::json& v) { return v.is_string(); });
   if (!ok) {
     engine::Log::Warning("not found curtent language config");
   } else {

@@ -21,12 +21,18 @@ std::unordered_map<const void*, std::string>& TypeNames() {
   return names;
 }
 
-ResponseMap ToMap(const engine::Json& object) {
+// Answers nest a few objects deep; a deeper one is refused before it can exhaust the stack.
+constexpr int kMaxAnswerDepth = 64;
+
+ResponseMap ToMap(const engine::Json& object, int depth) {
+  if (depth > kMaxAnswerDepth)
+    throw JsonTypeError("DeserializeToDictionary: objects nested more than " +
+                        std::to_string(kMaxAnswerDepth) + " deep");
   ResponseMap map;
   for (auto& [key, member] : object.items()) {
     ResponseValue v;
     if (member.is_object())
-      v.value = std::make_shared<const ResponseMap>(ToMap(member));
+      v.value = std::make_shared<const ResponseMap>(ToMap(member, depth + 1));
     else
       v.value = member;
     map.insert_or_assign(key, std::move(v));
@@ -48,7 +54,7 @@ const std::string* RecordTypeName(const void* typeKey) {
 ResponseMap DeserializeToDictionary(std::string_view jsonStr) {
   engine::Json j = engine::Json::parse(jsonStr);
   if (!j.is_object()) throw JsonTypeError("DeserializeToDictionary: the text is not a JSON object");
-  return ToMap(j);
+  return ToMap(j, 1);
 }
 
 }  // namespace Serialization

@@ -56,6 +56,22 @@ TEST(ResponseMapTest, TextThatIsNotAnObjectFails) {
   EXPECT_THROW(Serialization::DeserializeToDictionary("\"text\""), Serialization::JsonTypeError);
 }
 
+TEST(ResponseMapTest, AnAnswerNestedTooDeepIsRefusedNotFollowed) {
+  auto nested = [](int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "{\"a\":";
+    return text + "1" + std::string(depth, '}');
+  };
+  // A hostile server's 100,000 levels once exhausted the stack.
+  EXPECT_THROW(Serialization::DeserializeToDictionary(nested(100000)),
+               Serialization::JsonTypeError);
+  EXPECT_THROW(Serialization::DeserializeToDictionary(nested(65)), Serialization::JsonTypeError);
+  ResponseMap m = Serialization::DeserializeToDictionary(nested(64));
+  const ResponseMap* inner = &m;
+  for (int i = 1; i < 64; ++i) inner = inner->at("a").AsMap();
+  EXPECT_EQ(inner->at("a").AsJson()->get<int>(), 1);
+}
+
 TEST(ResponseMapTest, NumbersThatDoNotFitAreIgnored) {
   ResponseMap m = Serialization::DeserializeToDictionary(
       R"({"small":7,"neg":-1,"huge":5000000000,"frac":1.5,"text":"3","max":18446744073709551615,
