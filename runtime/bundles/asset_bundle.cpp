@@ -12,10 +12,11 @@ namespace engine {
 
 namespace {
 
-// Live bundles, for UnloadUnusedAssets (main thread only).
+// Live bundles, for UnloadUnusedAssets (main thread only). Never destroyed: bundles that services
+// keep in statics are released at exit, after any list of ours would be gone.
 std::vector<AssetBundle*>& LiveBundles() {
-  static std::vector<AssetBundle*> live;
-  return live;
+  static auto* live = new std::vector<AssetBundle*>;
+  return *live;
 }
 
 std::string Extension(std::string_view name) {
