@@ -98,6 +98,11 @@ HttpManager& HttpManager::Instance() {
   return instance;
 }
 
+ImageLoder& HttpManager::GetImageLoder() {
+  if (!imageLoder) imageLoder = std::make_unique<ImageLoder>();
+  return *imageLoder;
+}
+
 bool HttpManager::CheckNetWork() {
   return engine::Device::internetReachability() != engine::NetworkReachability::NotReachable;
 }
@@ -147,8 +152,10 @@ std::string HttpManager::GetUrl(const std::string& endpoint) const {
 bool HttpManager::IsAllowedServerRoot(const std::string& root, bool release) {
   if (!release || root.rfind("http://", 0) != 0) return true;
   std::string host = Host(root);
-  return host == "127.0.0.1" || host == "localhost" || host == "[::1]" ||
-         host.rfind("127.", 0) == 0;
+  if (host == "localhost" || host == "[::1]") return true;
+  // 127.x.y.z: four numbers, the first 127 (a name that merely starts with "127." is not one).
+  in_addr addr{};
+  return ::inet_pton(AF_INET, host.c_str(), &addr) == 1 && (ntohl(addr.s_addr) >> 24) == 127;
 }
 
 namespace {

@@ -12,8 +12,9 @@ namespace engine {
 
 namespace {
 
-// Live bundles, for UnloadUnusedAssets (main thread only). Never destroyed: bundles that services
-// keep in statics are released at exit, after any list of ours would be gone.
+// Live bundles, for UnloadUnusedAssets (main thread only).
+// Never destroyed: bundles held by other statics (the game's bundle cache) go at exit after
+// this file's statics would, and still take themselves off the list.
 std::vector<AssetBundle*>& LiveBundles() {
   static auto* live = new std::vector<AssetBundle*>;
   return *live;
