@@ -40,16 +40,6 @@ class Bot : public tessaro::test::EngineTest {
     o.assetsDir.clear();  // the build's data tree ($TESSARO_ASSETS)
     return o;
   }
-  // The level record is a single instance for the run; each level starts from its own save.
-  void SetUp() override {
-    EngineTest::SetUp();
-    Pemi_DataManager::ReleaseInstance();
-  }
-  void TearDown() override {
-    driver_.reset();
-    EngineTest::TearDown();
-    Pemi_DataManager::ReleaseInstance();
-  }
   Json Ask(const Json& c) { return Json::parse(driver().Execute(c.dump())); }
   rt::Driver& driver() {
     if (!driver_) driver_ = std::make_unique<rt::Driver>(engine());
