@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/device.h"
 #include "engine/log.h"
 #include "runtime/core/engine.h"
 #include "runtime/front/headless_front.h"
@@ -20,6 +21,10 @@ int main(int argc, char** argv) {
   if (!rt::ParseOptions(argc, argv, opts, error)) {
     std::fprintf(stderr, "tessaro: %s\n%s", error.c_str(), rt::Usage());
     return 2;
+  }
+  if (opts.version) {
+    std::printf("tessaro %s\n", engine::Device::appVersion().c_str());
+    return 0;
   }
   if (opts.help) {
     std::fputs(rt::Usage(), stdout);
@@ -56,6 +61,7 @@ int main(int argc, char** argv) {
   wo.height = opts.height;
   wo.gles = opts.gles;
   wo.drive = opts.drive;
+  wo.keepLastGeometry = !opts.windowGiven;
   return rt::RunWindowFront(engine, wo);
 #else
   return 2;
