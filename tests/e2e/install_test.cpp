@@ -84,8 +84,6 @@ TEST_F(Installed, PutsTheFilesInTheirXdgPlaces) {
   EXPECT_TRUE(st.st_mode & S_IXOTH) << "everyone may start the game";
   EXPECT_TRUE(fs::is_regular_file(prefix_ + "/share/tessaro/Resources/Scenes/GameLoader.json"));
   EXPECT_TRUE(fs::is_directory(prefix_ + "/share/tessaro/StreamingAssets/AssetBundle/Android"));
-  EXPECT_FALSE(fs::exists(prefix_ + "/share/tessaro/StreamingAssets/settings.json"))
-      << "the build's development keys stay in the build";
   EXPECT_FALSE(fs::exists(prefix_ + "/share/tessaro/.assetgen.stamp"));
   for (int size : {48, 128, 256}) {
     std::string s = std::to_string(size);
@@ -119,13 +117,17 @@ TEST_F(Installed, TheInstalledCopyReadsItsOwnDataTree) {
 TEST_F(Installed, TheGameStartsFromTheInstalledCopy) {
   Result r = Play({"--headless", "--drive", "--seed", "7"},
                   "{\"cmd\":\"step\",\"frames\":600,\"dt\":0.0083}\n{\"cmd\":\"board\"}\n"
-                  "{\"cmd\":\"quit\"}\n");
+                  "{\"cmd\":\"ads\"}\n{\"cmd\":\"quit\"}\n");
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  ASSERT_EQ(r.lines.size(), 3u) << r.err;
+  ASSERT_EQ(r.lines.size(), 4u) << r.err;
   engine::Json board = Parse(r.lines[1]);
   ASSERT_EQ(board["ok"], true) << r.lines[1];
   EXPECT_EQ(board["level"], 0);
   EXPECT_FALSE(board["platform"].empty()) << "the first level is laid out";
+  // Every prop costs a video: the installed copy must find its ad key and start the adverts.
+  engine::Json ads = Parse(r.lines[2]);
+  EXPECT_EQ(ads["initialised"], true) << r.lines[2];
+  EXPECT_EQ(ads["rewarded_ready"], true) << r.lines[2];
   // The writable folder is the player's XDG data folder.
   EXPECT_TRUE(fs::is_regular_file(*dir_ / "home/.local/share/tessaro/prefs.json"));
 }
