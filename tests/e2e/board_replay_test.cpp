@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/game_ctrl.h"
+#include "board/pemi_data_manager.h"
 #include "engine/json.h"
 #include "engine/paths.h"
 #include "runtime/front/driver.h"
@@ -29,6 +30,15 @@ class BoardReplay : public tessaro::test::EngineTest, public ::testing::WithPara
     o.seed = GetParam().seed;
     o.seeded = true;
     return o;
+  }
+  // The records are single instances for the run; each replay starts from its own saved level.
+  void SetUp() override {
+    EngineTest::SetUp();
+    Pemi_DataManager::ReleaseInstance();
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    Pemi_DataManager::ReleaseInstance();
   }
 };
 
