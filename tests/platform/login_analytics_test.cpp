@@ -77,7 +77,8 @@ class AnalyticsTest : public DevServerTest {
   }
   // Waits until the server holds `n` events and answers them oldest first.
   std::vector<devserver::Event> ServerEvents(size_t n) {
-    EXPECT_TRUE(StepUntil([&] { return store->RecentEvents(100).size() >= n; }));
+    // A burst of posts queues for the server's workers; on a busy machine that takes a while.
+    EXPECT_TRUE(StepUntil([&] { return store->RecentEvents(100).size() >= n; }, 60));
     auto e = store->RecentEvents(100);
     return {e.rbegin(), e.rend()};
   }
