@@ -74,7 +74,7 @@ void Panel_GameOver::Win() {
   if (imgFail) imgFail->SetActive(false);
   ++gameData->currentLV;
   Pemi_DataManager::Instance()->SaveByJson();
-  GI::AudioMgr().PlayOneShot("pass.mp3");
+  PlayBoardSound("pass.mp3");
   HD_DataManager* ledger = HD_DataManager::Instance();
   ledger->UpdateTask(10);
   ledger->UpdateTask(11);
@@ -87,13 +87,13 @@ void Panel_GameOver::Win() {
 void Panel_GameOver::Lose() {
   if (imgWin) imgWin->SetActive(false);
   if (imgFail) imgFail->SetActive(true);
-  GI::AudioMgr().PlayOneShot("fail.mp3");
+  PlayBoardSound("fail.mp3");
   auto& analytics = GI::Analytics();
   analytics.SendEvent("game_fail", analytics.ParamLevel(), int64_t(gameData->currentLV));
 }
 
 void Panel_GameOver::__BtnNext() {
-  PlayTouchSound();
+  PlayBoardSound("touchButton.mp3");
   UIManager::Instance().HidePanel<Panel_GameOver>();
   if (GameCtrl* ctrl = GameCtrl::Existing()) ctrl->LoadLv();
 }

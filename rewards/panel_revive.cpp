@@ -53,7 +53,7 @@ void Panel_Revive::OnTick(int count) {
 }
 
 void Panel_Revive::__BtnClose() {
-  PlayTouchSound();
+  PlayBoardSound("touchButton.mp3");
   GiveUp();
 }
 
@@ -64,7 +64,7 @@ void Panel_Revive::GiveUp() {
 }
 
 void Panel_Revive::__BtnADRevive() {
-  PlayTouchSound();
+  PlayBoardSound("touchButton.mp3");
   JHRewardAd& ad = JHADManager::Instance().rewardAd;
   // One video at a time: the one on screen answers for this panel already.
   if (ad.IsShowing()) return;
@@ -88,7 +88,7 @@ void Panel_Revive::OnVideoOver(bool watched) {
     return;
   }
   __BackHome();
-  GI::AudioMgr().PlayOneShot("skill.mp3");
+  PlayBoardSound("skill.mp3");
   ctrl->Skill();
 }
 
