@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 
+#include "board/game_ctrl.h"
 #include "board/pemi_data_manager.h"
 #include "engine/json.h"
 #include "engine/paths.h"
@@ -20,7 +22,8 @@ namespace {
 
 class Bot : public tessaro::test::EngineTest {
  protected:
-  // Each test is a fresh start of the game, also when the tests share one process.
+  // Each test is a fresh start of the game from its own save, also when the tests share one
+  // process: no scene, no level record, no ledger left from the one before.
   void SetUp() override {
     ResetGame();
     EngineTest::SetUp();
@@ -126,6 +129,50 @@ TEST_F(Bot, PlaysFromAFreshStartThroughTheTenthLevel) {
   }
   EXPECT_EQ(Ask({{"cmd", "board"}})["level"], 11);
 }
+
+// Replays of monkey runs that once lost a piece off the board: a fixed seed and fixed physics
+// steps on the generated platform and catalogue pieces.
+struct Replay {
+  int level;
+  uint64_t seed;
+  int steps;
+};
+void PrintTo(const Replay& r, std::ostream* os) {
+  *os << "level " << r.level << ", seed " << r.seed << ", " << r.steps << " steps";
+}
+
+class BoardReplay : public Bot, public ::testing::WithParamInterface<Replay> {
+ protected:
+  rt::EngineOptions MakeOptions() override {
+    auto o = Bot::MakeOptions();
+    o.seed = GetParam().seed;
+    o.seeded = true;
+    return o;
+  }
+};
+
+TEST_P(BoardReplay, EveryPieceStaysOnThePlatform) {
+  const Replay r = GetParam();
+  engine::files::WriteAtomic(engine::Paths::persistentDataPath() + "/gameData_0.json",
+                             Json({{"currentLV", r.level}}).dump());
+  engine().LoadFirstScene("GameLoader");
+  Json answer = Ask({{"cmd", "step"}, {"frames", r.steps}, {"dt", 0.02}});
+  ASSERT_TRUE(answer["ok"].get<bool>()) << answer.dump();
+  GameCtrl* ctrl = GameCtrl::Existing();
+  ASSERT_NE(ctrl, nullptr) << "not in the game scene";
+  ASSERT_EQ(ctrl->PingTaiProp.size(), 45u);
+  for (const auto& ref : ctrl->PingTaiProp) {
+    ASSERT_TRUE(ref);
+    engine::Vec3 p = ref->position();
+    EXPECT_TRUE(p.y > -0.5f && p.y < 3 && p.x > -4 && p.x < 4 && p.z > -2 && p.z < 6.5f)
+        << ref->name() << " at " << p.x << ", " << p.y << ", " << p.z;
+  }
+  // The walls, the floor and continuous collision keep the pieces in on their own; the safety
+  // net is for what they miss.
+  EXPECT_EQ(ctrl->piecesPutBack, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Monkey, BoardReplay, ::testing::Values(Replay{44, 1499676045u, 600}));
 
 TEST_F(Bot, GameSceneRunsRoutinesAndLongWorkOutlivesTheScene) {
   engine().LoadFirstScene("GameLoader");
