@@ -2,6 +2,7 @@
 
 #include "board/game_ctrl.h"
 #include "board/pemi_data_manager.h"
+#include "engine/json.h"
 #include "engine/log.h"
 #include "engine/ui_widgets.h"
 #include "platform/jh_ad_manager.h"
@@ -79,9 +80,10 @@ void Panel_GameOver::Win() {
   ledger->UpdateTask(10);
   ledger->UpdateTask(11);
   ledger->UpdateFuLiTask(hD_JsonData->loadDayCount() * 4 - 4);
+  // The map form: the level goes to the game server only, not to attribution.
   auto& analytics = GI::Analytics();
-  analytics.SendEvent(analytics.EventLevelUp(), analytics.ParamLevel(),
-                      int64_t(gameData->currentLV));
+  analytics.SendEvent(analytics.EventLevelUp(),
+                      engine::Json{{analytics.ParamLevel(), gameData->currentLV}});
 }
 
 void Panel_GameOver::Lose() {
@@ -89,7 +91,7 @@ void Panel_GameOver::Lose() {
   if (imgFail) imgFail->SetActive(true);
   PlayBoardSound("fail.mp3");
   auto& analytics = GI::Analytics();
-  analytics.SendEvent("game_fail", analytics.ParamLevel(), int64_t(gameData->currentLV));
+  analytics.SendEvent("game_fail", engine::Json{{analytics.ParamLevel(), gameData->currentLV}});
 }
 
 void Panel_GameOver::__BtnNext() {

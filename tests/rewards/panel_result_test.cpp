@@ -7,6 +7,7 @@
 #include "board/board_hooks.h"
 #include "board/pemi_data_manager.h"
 #include "engine/ads.h"
+#include "engine/attribution.h"
 #include "engine/json.h"
 #include "engine/paths.h"
 #include "platform/data_analytics.h"
@@ -114,6 +115,8 @@ TEST_F(ResultTest, ClearedBoardOpensTheWinOnceAndTheNextLevelFollows) {
   EXPECT_EQ(ledger().fuLiTaskSld[1], 0);
   EXPECT_NE(std::find(sounds_.begin(), sounds_.end(), "pass.mp3"), sounds_.end());
   EXPECT_EQ(Events(), (std::vector<std::pair<std::string, int>>{{"levelup", 1}}));
+  for (auto& e : engine::Attribution::RecordedEvents())
+    EXPECT_NE(e.name, "levelup") << "the level goes to the game server only";
 
   // The same board reaching the result again changes nothing.
   BoardHooks::Get().showWin();
