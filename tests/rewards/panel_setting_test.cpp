@@ -26,9 +26,10 @@ class SettingsTest : public rewards_test::BoardUiTest {
   }
   void TearDown() override {
     Lumo::UIManager::Instance().ClearResourceCache();
+    // The vibrator lives for the process: later tests find it on, as a first start does.
+    Lumo::Visrator::Instance().SetIsOn(true);
     DataManager::ReleaseInstance();
     BoardUiTest::TearDown();
-    Lumo::Visrator::Instance().Reload();
   }
   void Start() {
     StartGame(1);
