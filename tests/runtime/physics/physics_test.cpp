@@ -329,3 +329,37 @@ TEST_F(PhysicsTest, CompoundBodyReportsTheColliderThatWasHit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A thin, fast piece covers more than its own thickness in one step; it must still stop at a
+// wall thinner than that step instead of passing through it between two steps.
+TEST_F(PhysicsTest, SmallFastPiecesDoNotPassThroughThinWalls) {
+  Node* wall = Node::Create("wall");
+  wall->SetPosition({0, 1, 0});
+  wall->AddBehaviour<engine::BoxCollider>()->SetSize({4, 4, 0.2f});
+  struct Row {
+    const char* name;
+    Vec3 size;
+    float speed;  // m/s towards the wall; a step of 0.02 s covers speed / 50
+  };
+  const Row rows[] = {{"flat tile", {0.3f, 0.3f, 0.06f}, 25},
+                      {"small cube", {0.1f, 0.1f, 0.1f}, 40},
+                      {"thick piece", {0.4f, 0.4f, 0.4f}, 60}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Node* piece = Node::Create(r.name);
+    piece->SetPosition({0, 1, -1.5f});
+    piece->AddBehaviour<engine::BoxCollider>()->SetSize(r.size);
+    auto* body = piece->AddBehaviour<engine::Rigidbody>();
+    body->SetUseGravity(false);
+    Run(1);
+    body->SetVelocity({0, 0, r.speed});
+    Run(30);
+    EXPECT_LT(piece->position().z, 0.0f) << "went through to z = " << piece->position().z;
+    engine::Destroy(piece);
+    Run(1);
+  }
+}
+
+}  // namespace
