@@ -140,7 +140,7 @@ class Gallery:
             self.take(g, "loading", "The loading screen of a first start")
             g.run(6)
             self.take(g, "level-0", "Level 0, the first board, with the HUD around it")
-            merged = won = False
+            won = False
             for _ in range(200):
                 b = g.board()
                 if b["level"] != 0 or len(b["panels"]) > 1 or not b["platform"]:
@@ -150,15 +150,7 @@ class Gallery:
                 if pick is None:
                     g.run(0.3)
                     continue
-                completes = Counter(kind(n) for n in b["tray"])[kind(pick["name"])] == 2
-                if completes and not merged:
-                    # The third piece lands after 0.2 s; a moment later the three merge.
-                    g.tap_at(pick["screen"], 0.27)
-                    self.take(g, "merge", "Three of a kind merge in the tray")
-                    merged = True
-                    g.run(0.4)
-                else:
-                    g.tap_at(pick["screen"], 0.45)
+                g.tap_at(pick["screen"], 0.45)
             if won:
                 g.run(1.5)
                 if self.has_panel("Panel_GameOver"):
@@ -187,8 +179,7 @@ class Gallery:
             if self.has_panel("PanelSettingsUI"):
                 g.tap(HUD + "btnSet", 0.8)
                 self.take(g, "settings", "The settings panel")
-                g.ask(cmd="key", key="escape")
-                g.run(0.8)
+                g.tap("Canvas/PanelSettingsUI/imgBg/btnClose", 1.0)
             else:
                 self.lack("settings", "the settings panel (no PanelSettingsUI template yet)")
             # A prop costs a rewarded video: the stand-in advert, a second into it.
@@ -200,11 +191,22 @@ class Gallery:
         finally:
             g.close()
 
-    def later_level(self, level, lose=False):
+    def later_level(self, level, merge=False, lose=False):
         g = self.game("level-" + str(level), level)
         try:
             g.run(6.5)
             self.take(g, "level-" + str(level), "Level " + str(level))
+            for _ in range(30 if merge else 0):
+                b = g.board()
+                pick = next_pick(b)
+                if pick is None:
+                    break
+                if Counter(kind(n) for n in b["tray"])[kind(pick["name"])] == 2:
+                    # The third piece lands after 0.2 s; a moment later the three merge.
+                    g.tap_at(pick["screen"], 0.3)
+                    self.take(g, "merge", "Three of a kind merge in the tray")
+                    break
+                g.tap_at(pick["screen"], 0.45)
             if not lose:
                 return
             for _ in range(30):
@@ -259,7 +261,7 @@ def main():
     try:
         g.first_level()
         g.panels()
-        g.later_level(4)
+        g.later_level(4, merge=True)
         g.later_level(18, lose=True)
     finally:
         shutil.rmtree(g.runs, ignore_errors=True)
