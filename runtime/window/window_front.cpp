@@ -112,14 +112,17 @@ WindowPlacement InitialPlacement(const WindowOptions& o) {
   WindowPlacement p;
   p.rect = {0, 0, o.width, o.height};
   if (!o.keepLastGeometry) return p;
-  std::optional<WindowRect> kept = LoadWindowGeometry();
-  if (!kept) return p;
   std::vector<WindowRect> displays;
   for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
     SDL_Rect b;
     if (SDL_GetDisplayUsableBounds(i, &b) == 0) displays.push_back({b.x, b.y, b.w, b.h});
   }
-  return PlaceWindow(*kept, displays);
+  if (std::optional<WindowRect> kept = LoadWindowGeometry()) return PlaceWindow(*kept, displays);
+  // The first start: the tall portrait frame would not fit a landscape laptop screen, so the
+  // window starts as large as fits, centred; the game's frame keeps its size, scaled.
+  p = PlaceWindow(p.rect, displays);
+  p.placed = false;
+  return p;
 }
 
 class Window {

@@ -20,7 +20,8 @@ struct WindowOptions {
   bool gles = false;
   bool drive = false;
   // Opens at the size and place the window had when it last closed, and keeps them at close
-  // (the preference store); the game's frame stays width x height, letterboxed.
+  // (the preference store); the first time, centred and shrunk to fit the screen. The game's
+  // frame stays width x height, scaled and letterboxed into the window.
   bool keepLastGeometry = false;
 };
 

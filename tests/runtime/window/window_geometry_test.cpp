@@ -82,6 +82,32 @@ struct WindowRun : engine::Behaviour {
   }
 };
 
+TEST_F(WindowGeometry, TheFirstWindowFitsTheScreen) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    GTEST_SKIP() << "no display: run the window tests under xvfb-run";
+  rt::SetSplashVisible(false);
+  rt::WindowOptions o;
+  o.keepLastGeometry = true;
+  SDL_Rect screen{};
+  WindowRect seen;
+  auto* r = engine::Node::Create("run")->AddBehaviour<WindowRun>();
+  r->atFrame3 = [&](SDL_Window* w) {
+    SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(w), &screen);
+    SDL_GetWindowSize(w, &seen.width, &seen.height);
+  };
+  SDL_InitSubSystem(SDL_INIT_VIDEO);
+  SDL_Rect bounds{};
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &bounds), 0) << SDL_GetError();
+  // A frame taller than the screen, as the portrait default is on a landscape laptop screen.
+  o.height = bounds.h + 300;
+  o.width = o.height * 540 / 1170;
+  EXPECT_EQ(rt::RunWindowFront(engine(), o), 0);
+  rt::SetSplashVisible(true);
+  EXPECT_LE(seen.height, screen.h);
+  EXPECT_GE(seen.height, screen.h - 1) << "as large as fits";
+  EXPECT_NEAR(seen.width, seen.height * 540 / 1170, 2) << "the frame's aspect is kept";
+}
+
 TEST_F(WindowGeometry, TheWindowReopensWhereAndAsLargeAsItClosed) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     GTEST_SKIP() << "no display: run the window tests under xvfb-run";
