@@ -42,10 +42,24 @@ std::pair<int, int> PngSize(const std::string& path) {
 
 class Installed : public ::testing::Test {
  protected:
+  // What `cmake --install BUILD --prefix P` does, except that the list of installed files
+  // goes to the temporary folder, not into the build folder: the build's install script, with
+  // its one line that writes the list pointed here.
   static void SetUpTestSuite() {
     dir_ = new tessaro::test::TempDir;
     prefix_ = *dir_ / "prefix";
-    install_ = RunProgram({TESSARO_CMAKE, "--install", TESSARO_BUILD_DIR, "--prefix", prefix_}, "");
+    auto script = engine::files::ReadAll(TESSARO_BUILD_DIR "/cmake_install.cmake");
+    const std::string manifest = "\"" TESSARO_BUILD_DIR "/${CMAKE_INSTALL_MANIFEST}\"";
+    size_t at = script ? script->find(manifest) : std::string::npos;
+    if (at == std::string::npos) {
+      install_.err = "no install script, or it writes its list elsewhere now";
+      return;
+    }
+    script->replace(at, manifest.size(), "\"" + dir_->path() + "/${CMAKE_INSTALL_MANIFEST}\"");
+    std::ofstream(*dir_ / "cmake_install.cmake") << *script;
+    install_ = RunProgram(
+        {TESSARO_CMAKE, "-DCMAKE_INSTALL_PREFIX=" + prefix_, "-P", *dir_ / "cmake_install.cmake"},
+        "");
   }
   static void TearDownTestSuite() {
     delete dir_;
