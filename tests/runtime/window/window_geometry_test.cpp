@@ -21,6 +21,7 @@ using rt::WindowRect;
 TEST(WindowPlacement, KeepsWhatFitsAndCentresWhatIsLost) {
   const std::vector<WindowRect> one = {{0, 0, 1280, 1024}};
   const std::vector<WindowRect> two = {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};
+  const std::vector<WindowRect> none;
   struct Row {
     const char* what;
     WindowRect kept;
@@ -36,7 +37,7 @@ TEST(WindowPlacement, KeepsWhatFitsAndCentresWhatIsLost) {
       {"grabbable corner on screen", {1200, 900, 540, 900}, one, true, 540, 900},
       {"above the top edge", {100, -2000, 540, 900}, one, false, 540, 900},
       {"taller than any display: shrunk, aspect kept", {0, 0, 540, 2340}, one, true, 236, 1024},
-      {"no display known", {10, 10, 540, 900}, {}, false, 540, 900},
+      {"no display known", {10, 10, 540, 900}, none, false, 540, 900},
   };
   for (const Row& r : rows) {
     rt::WindowPlacement p = rt::PlaceWindow(r.kept, r.displays);
