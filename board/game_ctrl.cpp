@@ -66,8 +66,10 @@ BoardBox MeasurePlatform() {
   return box;
 }
 const char* kEffect = "Effect/hecheng";
-// Flights rise towards the camera over everything between: the pile, the near wall and the tray.
-constexpr float kFlightLift = 2.5f;
+// Flights rise towards the camera over everything between: the pile, the near wall and the tray,
+// bowing in towards the middle so a piece from the side of the board stays on the screen.
+constexpr float kFlightLift = 1.5f;
+constexpr float kFlightInward = 0.5f;
 constexpr float kMergeLift = 0.8f;  // the outer two hop over the pieces between them and the middle
 constexpr float kMergePop = 0.35f;  // how much the three grow as they meet
 
@@ -251,6 +253,7 @@ void GameCtrl::Pick() {
   flight.to = TrayPlace(int(ChooseProp.size()) - 1);
   flight.lift = kFlightLift;
   flight.apex = 0.6f;
+  flight.inward = kFlightInward;
   flight.duration = kFlyTime;
   flight.visualFrom = obj->rotation() * (visual ? visual->localRotation() : Quat::Identity());
   flight.visualTo = TrayPose();

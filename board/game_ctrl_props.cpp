@@ -40,6 +40,8 @@ void GameCtrl::CheXiao() {
   ArcFlight back;
   back.to = {x, y, z};
   back.apex = 0.4f;
+  back.lift = 1.5f;
+  back.inward = 0.5f;
   back.duration = kFlyTime;
   back.visualFrom = visual ? visual->localRotation() : Quat::Identity();
   back.visualTo = obj->rotation().Conjugate() * rot;

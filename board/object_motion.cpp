@@ -127,6 +127,7 @@ Vec3 ArcPoint(Vec3 from, const ArcFlight& f, float t) {
   // A quadratic curve whose control point sits above the point `apex` of the way, high enough
   // that the curve's top clears the higher end by `lift`.
   Vec3 mid = engine::Lerp(from, f.to, f.apex);
+  mid.x *= 1 - f.inward;
   float top = std::max(from.y, f.to.y) + f.lift;
   mid.y = 2 * top - 0.5f * (from.y + f.to.y);
   float u = 1 - t;

@@ -77,6 +77,7 @@ struct ArcFlight {
   float lift = 2.5f;  // height of the arc above its higher end
   float duration = 0.2f;
   float apex = 0.5f;  // where along the way (0..1) the arc is highest
+  float inward = 0;   // how far (0..1) the arc bows towards the middle of the screen (x = 0)
   engine::Quat visualFrom = engine::Quat::Identity();
   engine::Quat visualTo = engine::Quat::Identity();
   float scaleFrom = 1, scaleTo = 1;  // of the visual part

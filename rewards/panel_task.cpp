@@ -18,7 +18,13 @@ ENGINE_REGISTER_BEHAVIOUR(Pairo::TaskItemCell, "Pairo.TaskItemCell");
 namespace Pairo {
 
 namespace {
-constexpr int kHighlight = 0, kLabel = 2, kBar = 3, kGo = 4, kClaim = 5, kDone = 6;
+constexpr int kHighlight = 0, kLabel = 2, kBar = 3, kGo = 4, kClaim = 5, kDone = 6, kIcon = 7;
+// Each task's picture, by id: the prop it uses, the clock, the trophy or the red envelope.
+constexpr const char* kTaskIcons[HD_JsonData::kTaskCount] = {
+    "UI/icon_hint",      "UI/icon_reshuffle", "UI/icon_undo",   "UI/icon_remove",
+    "UI/icon_hint",      "UI/icon_reshuffle", "UI/icon_undo",   "UI/icon_remove",
+    "UI/icon_clock",     "UI/icon_clock",     "UI/icon_trophy", "UI/icon_trophy",
+    "UI/icon_redpacket", "UI/icon_redpacket"};
 
 struct Band {
   int below;     // balances below this use the band
@@ -58,8 +64,9 @@ void TaskItemCell::Draw() {
   if (!item || !ledger || row_.id < 0 || row_.id >= HD_JsonData::kTaskCount) return;
   const HD_JsonData& d = ledger->data;
   const int id = row_.id;
-  if (engine::Node* label = item->GetChild(kLabel))
-    if (auto* text = label->GetBehaviour<engine::Text>()) text->SetText(row_.label);
+  if (engine::Text* text = TextAt(item->GetChild(kLabel))) text->SetText(row_.label);
+  if (engine::Node* icon = item->GetChild(kIcon))
+    if (auto* image = icon->GetBehaviour<engine::UiImage>()) image->SetSprite(kTaskIcons[id]);
 
   const double p = double(d.taskSld[id]) / double(HD_DataManager::taskArray[id]);
   if (engine::Node* bar = item->GetChild(kBar)) {

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/bundle.h"
@@ -28,6 +29,7 @@
 #include "engine/texture.h"
 #include "engine/web.h"
 #include "services/game_utility.h"
+#include "services/image_loder.h"
 
 namespace Lumo {
 
@@ -44,6 +46,8 @@ struct PlayerIdStore {
 class IHttpManager {
  public:
   virtual ~IHttpManager() = default;
+  // The image loader; the same object on every call.
+  virtual ImageLoder& GetImageLoder() = 0;
   virtual bool CheckNetWork() = 0;
   virtual std::string GetIPV4() = 0;
   virtual std::string GetIPV6() = 0;
@@ -71,6 +75,7 @@ class HttpManager : public IHttpManager {
 
   static HttpManager& Instance();
 
+  ImageLoder& GetImageLoder() override;
   bool CheckNetWork() override;
   std::string GetIPV4() override;
   std::string GetIPV6() override;
@@ -106,6 +111,7 @@ class HttpManager : public IHttpManager {
 
  private:
   PlayerIdStore m_playerIds;
+  std::unique_ptr<ImageLoder> imageLoder;  // made on first use
 };
 
 }  // namespace Lumo

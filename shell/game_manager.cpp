@@ -8,6 +8,7 @@
 #include "engine/registry.h"
 #include "platform/jh_ad_manager.h"
 #include "platform/user_model.h"
+#include "services/asset_download.h"
 #include "services/http_manager.h"
 #include "services/persistent_routines.h"
 #include "shell/data_manager.h"
@@ -30,6 +31,9 @@ void GameManager::Awake() {
          return d && d->prefs ? d->prefs->uid : 0;
        },
        [](int32_t uid) { DataManager::Instance()->SetUid(uid); }});
+  // Before anything loads a bundle: the copies an earlier update completed replace the packaged
+  // ones for this run.
+  Lumo::AssetDownload::UseCachedBundles();
 }
 
 engine::RoutineHandle GameManager::StartPersistentRoutine(engine::Routine routine) {
@@ -44,6 +48,10 @@ engine::RoutineHandle GameManager::StartPersistentRoutine(engine::Routine routin
 void GameManager::Start() {
   JHADManager::Instance().Init();
   Lumo::UserModel::Instance().LogIn();
+  // Bundles that changed on the asset server arrive now and are read from the next start on.
+  Lumo::AssetDownload update;
+  update.Start([] { engine::Log::Info("[AssetDownload] the bundle cache is up to date"); },
+               nullptr);
 }
 
 void GameManager::Update() {

@@ -25,6 +25,9 @@
 #include "engine/object.h"
 
 class MainHost;
+namespace engine {
+class RawImage;
+}
 
 template <class... Args>
 class Callback {
@@ -107,6 +110,8 @@ class MainManager {
 
   // Frees what nothing references any more (textures and templates held by caches).
   void RemoveAtAll();
+  // The saved win screenshot into `raw` (through the host).
+  void GetWinPictrue(engine::RawImage* raw);
 
  private:
   MainManager() = default;

@@ -334,6 +334,15 @@ engine::TexturePtr ToolsManager::SavePictrue(int index) {
 
 engine::TexturePtr ToolsManager::SaveWinPictrue() { return PH ? PH->SaveWinPictrue() : nullptr; }
 
+void ToolsManager::GetPictrue(int index, engine::RawImage* raw) {
+  if (Com) Com->ReadPictrue(index, raw);
+}
+
+void ToolsManager::ReadNetImage2(const std::string& pathf, engine::Vec2 size,
+                                 engine::RawImage* raw) {
+  if (Com) Com->ReadNetImage2(pathf, size, raw);
+}
+
 engine::Node* ToolsManager::ResourcesLoad(const std::string& str, engine::Vec3 pos,
                                           engine::Quat rota, engine::Node* parent) {
   engine::TemplatePtr tmpl = engine::Resources::Load(str);

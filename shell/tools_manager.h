@@ -152,6 +152,9 @@ class ToolsManager {
 
   engine::TexturePtr SavePictrue(int index);
   engine::TexturePtr SaveWinPictrue();
+  // Through the host's picture loaders.
+  void GetPictrue(int index, engine::RawImage* raw);
+  void ReadNetImage2(const std::string& pathf, engine::Vec2 size, engine::RawImage* raw);
 
   engine::Node* ResourcesLoad(const std::string& str, engine::Vec3 pos, engine::Quat rota,
                               engine::Node* parent);

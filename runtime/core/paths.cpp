@@ -1,6 +1,5 @@
 #include "engine/paths.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>

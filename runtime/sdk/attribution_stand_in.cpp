@@ -9,29 +9,29 @@
 namespace engine {
 
 namespace {
-std::deque<Attribution::Event>& record() {
+std::deque<Attribution::Event>& attributionRecord() {
   static std::deque<Attribution::Event> r;
   return r;
 }
 }  // namespace
 
 void Attribution::TrackEvent(const std::string& name, const Values& values) {
-  auto& r = record();
+  auto& r = attributionRecord();
   r.push_back({name, values});
   while (r.size() > kRecorded) r.pop_front();
 }
 
 std::vector<Attribution::Event> Attribution::RecordedEvents() {
-  return {record().begin(), record().end()};
+  return {attributionRecord().begin(), attributionRecord().end()};
 }
 
-void Attribution::ClearRecord() { record().clear(); }
+void Attribution::ClearRecord() { attributionRecord().clear(); }
 
 }  // namespace engine
 
 namespace rt {
 namespace {
-// Only here so every engine starts with an empty record.
+// Only here so every engine starts with an empty attributionRecord.
 class AttributionModule final : public Subsystem {
  public:
   AttributionModule() { engine::Attribution::ClearRecord(); }

@@ -138,7 +138,7 @@ TEST_F(GameCtrlTest, FlightArcsOverTheBoardAndEasesIntoTheTrayPose) {
     turnStep = std::max(turnStep, engine::Angle(look(), wasLook));
   }
   EXPECT_LT(turnStep, 35.0f);
-  EXPECT_GT(top, std::max(start.y, place.y) + 2.0f) << "the flight stays low through the pile";
+  EXPECT_GT(top, std::max(start.y, place.y) + 1.2f) << "the flight stays low through the pile";
   EXPECT_LT(sizeStep, 0.06f) << "the size jumps in one frame";
   EXPECT_LT(engine::Distance(obj->position(), place), 1e-3f);
   EXPECT_LT(engine::Angle(visual->localRotation(), TrayPose()), 0.5f);

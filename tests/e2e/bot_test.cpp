@@ -22,7 +22,8 @@ namespace {
 
 class Bot : public tessaro::test::EngineTest {
  protected:
-  // Each test is a fresh start of the game, also when the tests share one process.
+  // Each test is a fresh start of the game from its own save, also when the tests share one
+  // process: no scene, no level record, no ledger left from the one before.
   void SetUp() override {
     ResetGame();
     EngineTest::SetUp();

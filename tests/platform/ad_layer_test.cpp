@@ -8,6 +8,7 @@
 #include "engine/node.h"
 #include "engine/prefs.h"
 #include "engine/ui_graphics.h"
+#include "platform/data_analytics.h"
 #include "platform/jh_ad_manager.h"
 #include "services/audio_manager.h"
 #include "services/deployment_settings.h"
@@ -24,6 +25,9 @@ class AdLayerTest : public tessaro::test::DataTreeTest {
  protected:
   void SetUp() override {
     setenv("TESSARO_AD_APP_KEY", "a1b2c3d4e5f6a7b8c9d0e1f2a3b4c5d6", 1);
+    // Reports go nowhere: a loopback port that refuses.
+    setenv("TESSARO_SERVER_ROOT", "http://127.0.0.1:9", 1);
+    setenv("TESSARO_DEV_SERVER_ROOT", "http://127.0.0.1:9", 1);
     DataTreeTest::SetUp();
     Lumo::DeploymentSettings::Reload();
     JHADManager::ReleaseInstance();
@@ -33,6 +37,8 @@ class AdLayerTest : public tessaro::test::DataTreeTest {
   void TearDown() override {
     JHADManager::ReleaseInstance();
     unsetenv("TESSARO_AD_APP_KEY");
+    unsetenv("TESSARO_SERVER_ROOT");
+    unsetenv("TESSARO_DEV_SERVER_ROOT");
     DataTreeTest::TearDown();
   }
   JHADManager& ads() { return JHADManager::Instance(); }
@@ -40,6 +46,17 @@ class AdLayerTest : public tessaro::test::DataTreeTest {
     ads().Init();
     Step(40, 1.0f / 60);  // the start and the load time
     ASSERT_TRUE(ads().rewardAd.IsLoaded());
+  }
+  // The analytics events posted since the last call, as "name" or "name reason=...".
+  std::vector<std::string> Reported() {
+    std::vector<std::string> out;
+    for (const auto& e : Lumo::DataAnalytics::Instance().PostedEvents()) {
+      std::string line = e["eventname"].get<std::string>();
+      for (auto& [k, v] : e["fields"].items()) line += " " + k + "=" + v.get<std::string>();
+      out.push_back(line);
+    }
+    Lumo::DataAnalytics::Instance().ClearRecord();
+    return out;
   }
   int muteDepth() const { return audio->advertMuteDepth(); }
   bool musicSilent() const { return audio->audioBackground()->mute(); }
@@ -95,6 +112,47 @@ TEST_F(AdLayerTest, EachOutcomeAnswersTheCompletionExactlyOnce) {
     EXPECT_EQ(muteDepth(), 0);
     ASSERT_TRUE(ads().rewardAd.IsLoaded());
   }
+}
+
+TEST_F(AdLayerTest, EveryAdvertStepIsReported) {
+  using Strings = std::vector<std::string>;
+  Start();
+  Reported();
+  auto reward = [&](Ads::Outcome o) {
+    Ads::ScriptNext(o, 0.1f);
+    ads().rewardAd.Show([](bool) {});
+    Step(100, 1.0f / 60);
+    return Reported();
+  };
+  EXPECT_EQ(reward(Ads::Outcome::Reward), (Strings{"show_reward_ad", "success_reward_ad"}));
+  EXPECT_EQ(reward(Ads::Outcome::CloseEarly), Strings{"show_reward_ad"});
+  EXPECT_EQ(reward(Ads::Outcome::FailShow),
+            (Strings{"show_reward_ad", "fail_reward_ad reason=the advert could not play"}));
+
+  // The advert clicked while it plays.
+  ads().rewardAd.Show([](bool) {});
+  Step();
+  ASSERT_TRUE(TapNode(engine::FindNode("[Ads]/Advert/Card")));
+  Step(3);
+  ASSERT_TRUE(Ads::FinishCurrent());
+  Step(2);
+  EXPECT_EQ(Reported(), (Strings{"show_reward_ad", "click_reward_ad", "success_reward_ad"}));
+  Step(40, 1.0f / 60);
+
+  ads().intersAd.Show();
+  Step();
+  ASSERT_TRUE(Ads::FinishCurrent());
+  Step(2);
+  EXPECT_EQ(Reported(), (Strings{"show_inters_ad", "success_inters_ad"}));
+
+  Ads::SetOffline(true);
+  ads().rewardAd.Show([](bool) {});  // the completion form
+  ads().rewardAd.Show([] {});        // the panels' form tells the player and reports nothing
+  ads().intersAd.Show();
+  EXPECT_EQ(Reported(), (Strings{"no_reward_ad", "no_inters_ad"}));
+  ads().intersAd.RemoveAd();
+  ads().intersAd.Show();
+  EXPECT_TRUE(Reported().empty()) << "removed interstitials report nothing";
 }
 
 TEST_F(AdLayerTest, ARewardLaterThanTheWaitIsTooLateAndChangesNothing) {

@@ -1,8 +1,10 @@
 #include "shell/tools_manager.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/camera.h"
@@ -12,6 +14,7 @@
 #include "engine/texture.h"
 #include "engine/ui_graphics.h"
 #include "shell/main_manager.h"
+#include "tests/runtime/net/step_until.h"
 #include "tests/shell/shell_fixture.h"
 
 using engine::Node;
@@ -188,6 +191,65 @@ TEST_F(ToolsTest, ScreenshotIsWrittenAsADecodablePicture) {
   EXPECT_EQ(image->rgba[3], 255) << "opaque";
   ASSERT_TRUE(tools().SaveWinPictrue());
   EXPECT_TRUE(engine::files::Exists(engine::Paths::persistentDataPath() + "/Win.jpg"));
+
+  // Saved pictures come back into raw images; a house past the built-in ones is a screenshot.
+  auto* raw = Node::Create("Picture")->AddBehaviour<engine::RawImage>();
+  MainManager::Instance().GetWinPictrue(raw);
+  ASSERT_TRUE(raw->texture());
+  EXPECT_EQ(raw->texture()->width(), shot->width());
+  ASSERT_TRUE(tools().SavePictrue(40));
+  raw->SetTexture(nullptr);
+  tools().GetPictrue(40, raw);
+  ASSERT_TRUE(raw->texture());
+  EXPECT_EQ(raw->texture()->height(), shot->height());
+  tessaro::test::LogCapture log;
+  tools().GetPictrue(41, raw);
+  EXPECT_FALSE(raw->texture()) << "no such screenshot: the default picture, absent here";
+  EXPECT_TRUE(log.Contains("Default/6666667"));
+}
+
+// A picture from a loopback server.
+class NetPictureTest : public ToolsTest {
+ protected:
+  void SetUp() override {
+    ToolsTest::SetUp();
+    engine::Image image{4, 2, std::vector<uint8_t>(4 * 2 * 4, 200)};
+    server_.Get("/pic.png",
+                [png = engine::EncodePng(image)](const httplib::Request&, httplib::Response& res) {
+                  res.set_content(png, "image/png");
+                });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port_, 0);
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  void TearDown() override {
+    ToolsTest::TearDown();
+    server_.stop();
+    thread_.join();
+  }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+TEST_F(NetPictureTest, ReadNetImage2ShowsTheDownloadedPicture) {
+  auto* raw = Node::Create("Picture")->AddBehaviour<engine::RawImage>();
+  tools().ReadNetImage2(Url("/pic.png"), {64, 64}, raw);
+  ASSERT_TRUE(tessaro::test::StepUntil([&] { Step(1, 0.005f); }, [&] { return !!raw->texture(); }));
+  EXPECT_EQ(raw->texture()->width(), 4) << "the picture's own size";
+  EXPECT_EQ(raw->texture()->height(), 2);
+
+  tessaro::test::LogCapture log;
+  raw->SetTexture(nullptr);
+  tools().ReadNetImage2(Url("/none.png"), {64, 64}, raw);
+  EXPECT_TRUE(tessaro::test::StepUntil([&] { Step(1, 0.005f); },
+                                       [&] { return log.Count(engine::LogLevel::Error) > 0; }));
+  Step(10, 0.005f);
+  EXPECT_FALSE(raw->texture());
 }
 
 }  // namespace

@@ -228,6 +228,14 @@ J Placed(J node, std::array<float, 3> position, std::array<float, 3> scale = {1,
   return node;
 }
 
+// The garden takes no shadows: it fills the screen, and shadow look-ups there would cost a
+// software renderer more than the rest of the frame's shading.
+J BackdropNode() {
+  J r = Renderer("Meshes/Scene/backdrop.glb", {1, 1, 1, 1}, false);
+  r["receiveShadows"] = false;
+  return Node("Backdrop", J::array({r}));
+}
+
 J Platform() {
   const float cx = (L::kPlatformMinX + L::kPlatformMaxX) / 2,
               cz = (L::kPlatformMinZ + L::kPlatformMaxZ) / 2;
@@ -321,10 +329,8 @@ J GameSceneJson() {
                               MainCamera({0.62f, 0.84f, 0.98f, 1}),
                               Light("Key Light", {55, -35, 0}, {1, 0.93f, 0.8f, 1}, 1.1f, true),
                               Light("Fill Light", {35, 145, 0}, {0.72f, 0.82f, 1, 1}, 0.35f, false),
-                              environment, Platform(), TrayStrip(),
-                              Node("Backdrop", J::array({Renderer("Meshes/Scene/backdrop.glb",
-                                                                  {1, 1, 1, 1}, false)})),
-                              ctrl, Node("EffectGroup"), canvas})}};
+                              environment, Platform(), TrayStrip(), BackdropNode(), ctrl,
+                              Node("EffectGroup"), canvas})}};
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -59,12 +60,6 @@ bool SameText(std::string_view a, std::string_view b) {
   unsigned diff = 0;
   for (size_t i = 0; i < a.size(); ++i) diff |= unsigned(a[i] ^ b[i]);
   return diff == 0;
-}
-
-int64_t Now() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
 }
 
 void Answer(httplib::Response& res, int status, const Json& body) {
@@ -154,6 +149,7 @@ struct DevServer::Impl {
   std::string signature;
   httplib::Server http;
   std::thread thread;
+  std::atomic<bool> listenEnded{false};
   std::mutex logMutex;
 
   Impl(Storage& s, ServerOptions o)
@@ -234,7 +230,7 @@ struct DevServer::Impl {
       if (k == "method" || k == "eventname" || k == "signaturekey" || k == "uid") continue;
       fields[k] = v;
     }
-    storage.StoreEvent({*uid, *name, fields.dump(), Now()});
+    storage.StoreEvent({*uid, *name, fields.dump(), NowSeconds()});
     Answer(res, 200, Json{{"data", Json::object()}});
   }
 
@@ -260,6 +256,9 @@ struct DevServer::Impl {
     http.new_task_queue = [n = options.threads] { return new httplib::ThreadPool(size_t(n)); };
     http.set_payload_max_length(kMaxBody);
     http.set_keep_alive_max_count(100000);
+    // An idle keep-alive connection holds a worker thread; let it go soon so a burst of new
+    // clients is not kept waiting behind quiet ones.
+    http.set_keep_alive_timeout(1);
     http.set_read_timeout(10);
     http.set_tcp_nodelay(true);
 
@@ -336,7 +335,13 @@ int DevServer::Start() {
           : (impl_->http.bind_to_port("127.0.0.1", impl_->options.port) ? impl_->options.port : -1);
   if (p <= 0) return -1;
   port_ = p;
-  impl_->thread = std::thread([this] { impl_->http.listen_after_bind(); });
+  impl_->thread = std::thread([this] {
+    impl_->http.listen_after_bind();
+    impl_->listenEnded = true;
+  });
+  // A stop() that comes before the accept loop runs would be lost; wait until it runs.
+  while (!impl_->http.is_running() && !impl_->listenEnded)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return port_;
 }
 

@@ -43,7 +43,9 @@ std::string FindBinDir() {
   return "";
 }
 
-int FreePort() {
+}  // namespace
+
+int FreeLoopbackPort() {
   int s = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -56,6 +58,8 @@ int FreePort() {
   ::close(s);
   return port;
 }
+
+namespace {
 
 std::string RandomPassword() {
   std::random_device rd;
@@ -142,7 +146,7 @@ ThrowawayPostgres::ThrowawayPostgres() {
   }
   // A port found free may be taken before the server binds it; try a few.
   for (int attempt = 0; attempt < 3 && !started_; ++attempt) {
-    port_ = FreePort();
+    port_ = FreeLoopbackPort();
     std::string opts = "-c listen_addresses=127.0.0.1 -p " + std::to_string(port_) + " -k " + dir_ +
                        "/sock -c max_connections=200";
     started_ = Run({bin_ + "/pg_ctl", "-D", dir_ + "/data", "-l", dir_ + "/server.log", "-w", "-t",

@@ -14,6 +14,9 @@
 
 namespace tessaro::test {
 
+// A port of 127.0.0.1 that was free a moment ago (nothing listens on it now).
+int FreeLoopbackPort();
+
 class ThrowawayPostgres {
  public:
   ThrowawayPostgres();

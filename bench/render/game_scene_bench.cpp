@@ -1,0 +1,102 @@
+// Frame cost of the game scene as a player sees it, drawn off-screen at 540 x 1170 on Mesa
+// (llvmpipe without a GPU): the built data tree's "GameScene" at level 18 (45 generated pieces,
+// the garden, the tray), each frame waited for with glFinish. Cases: the settled board, and the
+// board with three pieces spinning in the tray (so the shadow map is redrawn every frame).
+//
+// The data tree is TESSARO_BENCH_ASSETS when set (to compare two trees), else the build's own.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "board/game_ctrl.h"
+#include "board/pemi_data_manager.h"
+#include "engine/camera.h"
+#include "engine/json.h"
+#include "engine/log.h"
+#include "engine/paths.h"
+#include "rewards/hd_data_manager.h"
+#include "runtime/core/engine.h"
+#include "runtime/render/gl_renderer.h"
+#include "runtime/render/offscreen_context.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr float kDt = 1.0f / 120.0f;
+
+void BM_GameSceneLevel18(benchmark::State& state) {
+  const int inTray = int(state.range(0));
+  fs::path dir = fs::temp_directory_path() / ("tessaro-scene-bench-" + std::to_string(::getpid()));
+  rt::EngineOptions o;
+  o.dataDir = (dir / "data").string();
+  const char* assets = std::getenv("TESSARO_BENCH_ASSETS");
+  o.assetsDir = assets && *assets ? assets : TESSARO_DATA_DIR;
+  o.headless = true;
+  o.seeded = true;
+  o.seed = 18;
+  o.screenWidth = 540;
+  o.screenHeight = 1170;
+  engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
+  Pemi_DataManager::ReleaseInstance();
+  HD_DataManager::ReleaseInstance();
+  {
+    rt::Engine engine(o);
+    engine::files::WriteAtomic(engine::Paths::persistentDataPath() + "/gameData_0.json",
+                               engine::Json{{"currentLV", 18}}.dump());
+    engine.LoadFirstScene("GameScene");
+    for (int i = 0; i < 120 * 8; ++i) engine.Frame(kDt);  // the pile settles, the veil is gone
+    GameCtrl* ctrl = GameCtrl::Existing();
+    std::string error;
+    auto context = rt::OffscreenContext::Create(false, error);
+    auto renderer =
+        context ? rt::GlRenderer::Create(&rt::OffscreenContext::Proc, false, error) : nullptr;
+    if (!ctrl || !renderer) {
+      state.SkipWithError(ctrl ? ("no off-screen GL: " + error).c_str() : "no board");
+    } else {
+      // Take pieces of different kinds into the tray, as a player would tap them.
+      using K = rt::InputEvent::Kind;
+      std::vector<std::string> taken;
+      for (size_t i = 0; int(taken.size()) < inTray && i < ctrl->PingTaiProp.size(); ++i) {
+        engine::Node* obj = ctrl->PingTaiProp[i].get();
+        if (!obj || std::find(taken.begin(), taken.end(), obj->name()) != taken.end()) continue;
+        engine::Vec3 s = engine::Camera::main()->WorldToScreenPoint(obj->position());
+        engine.QueueInput({K::PointerMove, {s.x, s.y}}, 0);
+        engine.QueueInput({K::PointerDown, {s.x, s.y}}, 0);
+        engine.QueueInput({K::PointerUp, {s.x, s.y}}, 1);
+        size_t before = ctrl->ChooseProp.size();
+        for (int f = 0; f < 60; ++f) engine.Frame(kDt);
+        if (ctrl->ChooseProp.size() > before) taken.push_back(ctrl->ChooseProp.back()->name());
+      }
+      renderer->RenderFrame(540, 1170);  // uploads happen once, outside the timing
+      renderer->Finish();
+      for (auto _ : state) {
+        engine.Frame(kDt);
+        renderer->RenderFrame(540, 1170);
+        renderer->Finish();
+      }
+      state.counters["tray"] = double(ctrl->ChooseProp.size());
+      state.SetLabel(renderer->description());
+    }
+    renderer.reset();
+  }
+  Pemi_DataManager::ReleaseInstance();
+  HD_DataManager::ReleaseInstance();
+  engine::Log::SetSink({});
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+BENCHMARK(BM_GameSceneLevel18)
+    ->Arg(0)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2)
+    ->Repetitions(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
