@@ -219,6 +219,7 @@ Pcm DecodeOgg(std::string_view bytes) {
       return Failed("ogg: the format changes inside the file");
     size_t count = size_t(got) / sizeof(int16_t);
     if (pcm.samples.size() + count > cap) count = cap - pcm.samples.size();
+    if (count == 0) break;  // more samples than the stream's stated length: keep what it said
     size_t old = pcm.samples.size();
     pcm.samples.resize(old + count);
     std::memcpy(pcm.samples.data() + old, chunk.data(), count * sizeof(int16_t));
