@@ -6,6 +6,7 @@
 #include "runtime/core/engine.h"
 #include "runtime/front/headless_front.h"
 #include "runtime/front/options.h"
+#include "services/deployment_settings.h"
 #ifdef TESSARO_HAS_WINDOW
 #include "runtime/window/window_front.h"
 #endif
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
   }
   if (opts.help) {
     std::fputs(rt::Usage(), stdout);
+    std::fputs("\n", stdout);
+    std::fputs(Lumo::DeploymentSettings::Help(), stdout);
     return 0;
   }
 #ifndef TESSARO_HAS_WINDOW

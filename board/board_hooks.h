@@ -1,7 +1,8 @@
 // board/board_hooks.h: what the board asks of the game around it (sounds, the result and revive
-// panels, the framework's panels). The HUD, panel and audio code install their handlers when
-// they start; until then the sound and panel hooks log what they would do, so a board runs on
-// its own in tests and tools. The framework panel test asks the framework's panel manager.
+// panels, the framework's panels). Sounds go to the audio manager; the HUD and panel code
+// install their handlers when they start, until then the panel hooks log what they would do,
+// so a board runs on its own in tests and tools. The framework panel test asks the framework's
+// panel manager.
 #pragma once
 
 #include <functional>

@@ -1,6 +1,7 @@
 #include "board/game_ctrl.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "board/board_hooks.h"
 #include "board/catalogue.h"
@@ -32,6 +33,38 @@ constexpr float kPickDistance = 100;
 constexpr float kTraySpin = 60;  // degrees per second about the world up axis
 constexpr int kMaskEvery = 30;   // frames between mask refreshes
 constexpr int kDayCheckEvery = 600;
+// The safety net drops a lost piece back in this high over the platform.
+constexpr float kPutBackHeight = 4.0f;
+
+// The space the platform's own colliders (floor and walls, layer "Platform") take up, as one
+// box: a piece found below it or beside it has left the board for good.
+struct BoardBox {
+  Vec3 min{}, max{};
+  bool found = false;
+};
+BoardBox MeasurePlatform() {
+  BoardBox box;
+  Node* platform = engine::FindNode("Platform");
+  if (!platform) return box;
+  for (auto* c : platform->GetBehavioursInChildren<engine::BoxCollider>()) {
+    Node* n = c->node();
+    Vec3 s = n->lossyScale();
+    Vec3 half = engine::Scale(c->size(), s) * 0.5f;
+    Vec3 centre = n->position() + n->rotation() * engine::Scale(c->center(), s);
+    for (int k = 0; k < 8; ++k) {
+      Vec3 corner =
+          centre + n->rotation() * Vec3{k & 1 ? half.x : -half.x, k & 2 ? half.y : -half.y,
+                                        k & 4 ? half.z : -half.z};
+      if (!box.found) box.min = box.max = corner;
+      box.min = {std::min(box.min.x, corner.x), std::min(box.min.y, corner.y),
+                 std::min(box.min.z, corner.z)};
+      box.max = {std::max(box.max.x, corner.x), std::max(box.max.y, corner.y),
+                 std::max(box.max.z, corner.z)};
+      box.found = true;
+    }
+  }
+  return box;
+}
 const char* kEffect = "Effect/hecheng";
 // Flights rise towards the camera over everything between: the pile, the near wall and the tray,
 // bowing in towards the middle so a piece from the side of the board stays on the screen.
@@ -145,12 +178,39 @@ void GameCtrl::Update() {
   if (frame % kDayCheckEvery == 0 && HD_DataManager::HasInstance())
     HD_DataManager::Instance()->CheckNewDay();
   SpinTray();
+  PutBackLostPieces();
   if (!engine::Input::GetMouseButtonDown(0) || !isCanTouch) return;
 #ifdef TESSARO_BOARD_UI_PRESS
   // A press that a HUD button took never reaches the objects behind it.
   if (engine::EventSystem::PressConsumedThisFrame()) return;
 #endif
   Pick();
+}
+
+void GameCtrl::PutBackLostPieces() {
+  // Cheap enough for every frame: a level has at most 45 pieces.
+  const BoardBox board = MeasurePlatform();
+  if (!board.found) return;
+  const Vec3 middle = (board.min + board.max) * 0.5f;
+  for (NodeRef& r : PingTaiProp) {
+    Node* obj = r.get();
+    if (!obj) continue;
+    auto* body = obj->GetBehaviour<engine::Rigidbody>();
+    if (!body || body->isKinematic()) continue;  // flying under a tween, not under physics
+    Vec3 p = obj->position();
+    bool inside = p.y >= board.min.y && p.x >= board.min.x && p.x <= board.max.x &&
+                  p.z >= board.min.z && p.z <= board.max.z;
+    if (inside) continue;  // false for NaN too
+    engine::Log::Warning("GameCtrl: '" + obj->name() + "' left the board; put back");
+    // Spots in turn rather than random ones, so a seeded replay stays the same replay.
+    const int spot = piecesPutBack % 15;
+    obj->SetPosition({middle.x - 2.0f + float(spot % 5), board.max.y + kPutBackHeight,
+                      middle.z - 1.5f + 1.5f * float(spot / 5)});
+    body->SetVelocity({});
+    body->SetAngularVelocity({});
+    body->WakeUp();
+    ++piecesPutBack;
+  }
 }
 
 void GameCtrl::RefreshMask() {

@@ -44,6 +44,7 @@ class GameCtrl : public BehaviourSingleton<GameCtrl> {
   bool isCanTouch = true;
   std::vector<NodeRef> idList;  // tray objects of the kind that arrived last
   const std::vector<std::string>& TargetList;
+  int piecesPutBack = 0;  // pieces the safety net found off the board and put back (this run)
 
   GameCtrl();
 
@@ -75,6 +76,7 @@ class GameCtrl : public BehaviourSingleton<GameCtrl> {
   void Pick();
   void RefreshMask();
   void SpinTray();
+  void PutBackLostPieces();
   void FinishMerge(std::vector<NodeRef> three, int board);
   void CloseUpTray();
   void ShowWin();

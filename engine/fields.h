@@ -15,9 +15,11 @@
 // - Writing: every listed field is written; references as paths relative to the same root.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/json.h"
@@ -87,7 +89,22 @@ class Fields {
       value = j.is_boolean() ? j.get<bool>() : j.get<int>() != 0;
     } else if constexpr (std::is_arithmetic_v<T>) {
       if (!j.is_number()) return Mismatch(name);
-      value = j.get<T>();
+      if (j.is_number_float()) {
+        // Only values the field's type can hold: converting any other is undefined.
+        double d = j.get<double>();
+        if (!(d >= double(std::numeric_limits<T>::lowest()) &&
+              d <= double(std::numeric_limits<T>::max())))
+          return Mismatch(name);
+        value = static_cast<T>(d);
+      } else if constexpr (std::is_integral_v<T>) {
+        if (j.is_number_unsigned() ? j.get<uint64_t>() > uint64_t(std::numeric_limits<T>::max())
+                                   : !std::in_range<T>(j.get<int64_t>()))
+          return Mismatch(name);
+        value = j.is_number_unsigned() ? static_cast<T>(j.get<uint64_t>())
+                                       : static_cast<T>(j.get<int64_t>());
+      } else {
+        value = j.get<T>();
+      }
     } else if constexpr (std::is_same_v<T, std::string>) {
       if (!j.is_string()) return Mismatch(name);
       value = j.get<std::string>();

@@ -18,8 +18,14 @@ inline void to_json(Json& j, const Color& c) { j = Json::array({c.r, c.g, c.b, c
 inline void to_json(Json& j, const Rect& r) { j = Json::array({r.x, r.y, r.width, r.height}); }
 
 namespace detail {
+// A number as a float; the fallback for anything else, and for numbers no float can hold.
+inline float ToFloat(const Json& j, float fallback) {
+  if (!j.is_number()) return fallback;
+  double d = j.get<double>();
+  return d >= -3.4e38 && d <= 3.4e38 ? static_cast<float>(d) : fallback;
+}
 inline float JsonFloat(const Json& j, size_t i, float fallback) {
-  return j.is_array() && i < j.size() && j[i].is_number() ? j[i].get<float>() : fallback;
+  return j.is_array() && i < j.size() ? ToFloat(j[i], fallback) : fallback;
 }
 }  // namespace detail
 inline void from_json(const Json& j, Vec2& v) {

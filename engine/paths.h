@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/json.h"
+
 namespace engine {
 
 class Paths {
@@ -21,11 +23,49 @@ class Paths {
 };
 
 namespace files {
-// Replaces `path` with `bytes` atomically (temporary file in the same folder, flush, fsync,
-// rename). Creates missing folders. False (and a logged error) when it fails.
+// Replaces `path` with `bytes` atomically (temporary "<path>.tmp<pid>" in the same folder, flush,
+// fsync, rename, fsync of the folder). Creates missing folders. False (and a logged error) when
+// it fails; the old file is then left as it was.
 bool WriteAtomic(const std::string& path, std::string_view bytes);
 std::optional<std::string> ReadAll(const std::string& path);
 bool Exists(const std::string& path);
+
+// Save files and preferences: at most 1 MB each.
+inline constexpr size_t kSaveFileLimit = 1 << 20;
+
+enum class SaveFileState {
+  Missing,     // no file: start from the defaults
+  Loaded,      // `text` holds the file
+  Unreadable,  // not a regular file, or it cannot be opened or read: leave it alone
+  TooLarge,    // a regular file over the limit: treated like a corrupt one
+};
+struct SaveFileText {
+  SaveFileState state = SaveFileState::Missing;
+  std::string text;
+  std::string error;  // why it is Unreadable or TooLarge
+};
+// Reads a save file: first removes the temporaries that a killed write of this file left beside
+// it, then opens `path` (links followed) without blocking, and reads it only when it is a regular
+// file of at most `limit` bytes. FIFOs, devices and folders are never read.
+SaveFileText ReadSaveFile(const std::string& path, size_t limit = kSaveFileLimit);
+// Moves a corrupt save file aside as "<path>.corrupt", or ".corrupt.1" and ".corrupt.2" when the
+// earlier names are taken, so a kept copy is never replaced by a later one; with all three taken
+// the last is reused. Answers the name it was moved to, or empty when the move failed.
+std::string KeepCorruptCopy(const std::string& path);
+
+enum class SaveObjectState {
+  Missing,   // no file
+  Loaded,    // `root` is the file's object
+  SetAside,  // not a JSON object (or too large): moved aside with KeepCorruptCopy
+  Held,      // unreadable, or corrupt and could not be moved: left in place, never write over it
+};
+struct SaveObject {
+  SaveObjectState state = SaveObjectState::Missing;
+  Json root = Json::object();  // the file's object when Loaded, else empty
+};
+// The JSON object stored in a save file (ReadSaveFile). Every state but Missing and Loaded logs
+// one error naming the file and what became of it.
+SaveObject LoadSaveObject(const std::string& path);
 }  // namespace files
 
 }  // namespace engine

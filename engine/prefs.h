@@ -2,8 +2,12 @@
 //
 // Rules:
 // - Kept in "prefs.json" of the writable folder, written atomically at every change.
-// - A file that cannot be parsed is moved aside as "prefs.json.corrupt", the store starts empty
-//   and one error is logged.
+// - Loaded on first use, and always before anything is written. Before an engine exists nothing
+//   is read or written (the getters answer their defaults, one error is logged).
+// - A file that is not a JSON object (or is over 1 MB) is moved aside as "prefs.json.corrupt"
+//   (then ".corrupt.1", ".corrupt.2"), the store starts empty and one error is logged. A file that
+//   cannot be read (no permission, not a regular file) is left in place: the store runs on the
+//   defaults for the run and never writes over it.
 // - A key holds one type; setting another type replaces it. Getters answer the default when the
 //   key is absent or holds another type.
 #pragma once

@@ -53,9 +53,13 @@ class Resources {
  public:
   // A template by resource path without extension; null when missing or malformed.
   static TemplatePtr Load(std::string_view path);
-  // Raw bytes / text of a resource file by path with extension; nullopt when missing.
+  // Raw bytes / text of a resource file by path with extension; nullopt when missing. Paths stay
+  // inside the resources folder: an absolute path or one that climbs out with ".." is refused.
   static std::optional<std::string> LoadBytes(std::string_view pathWithExtension);
   static bool Exists(std::string_view pathWithExtension);
+  // `path` ("a/./b/../c") as a plain path inside the resources folder ("a/c"); nullopt (and a
+  // logged error) when it is empty, absolute, holds a NUL byte or climbs out of the folder.
+  static std::optional<std::string> Inside(std::string_view path);
   // The resources folder on disk.
   static std::string Root();
   // Drops cached templates (tests and asset reloads).

@@ -23,7 +23,9 @@ struct Image {
   std::vector<uint8_t> rgba;  // width * height * 4
 };
 
-// PNG/JPG decoding and encoding. Decoding answers nullopt (and logs with `origin`) on bad data.
+// PNG/JPG decoding and encoding. Decoding answers nullopt (and logs with `origin`) on bad data,
+// on any other format and on pictures wider or taller than kMaxImageSide.
+inline constexpr int kMaxImageSide = 4096;
 std::optional<Image> DecodeImage(std::string_view bytes, std::string_view origin = {});
 std::string EncodePng(const Image& image);
 std::string EncodeJpg(const Image& image, int quality = 90);

@@ -27,6 +27,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/object.h"
+
 namespace Norvane {
 
 class BaseEvent {
@@ -36,7 +38,9 @@ class BaseEvent {
 using EventPtr = std::shared_ptr<BaseEvent>;
 
 // A callable with an identity: two handlers are equal when they call the same function on the
-// same target object.
+// same target object; the diagnostic name plays no part (only Make, which has no function to
+// compare, is identified by its target and name). A handler bound to an engine object (a
+// behaviour, a node) does nothing once that object is gone.
 class EventHandler {
  public:
   using Fn = std::function<void(BaseEvent&)>;
@@ -52,8 +56,14 @@ class EventHandler {
     h.eventType_ = &typeid(E);
     static_assert(sizeof(method) <= sizeof(h.key_));
     std::memcpy(h.key_, &method, sizeof(method));
+    h.keyed_ = true;
     h.name_ = name;
-    h.fn_ = [target, method](BaseEvent& ev) { (target->*method)(static_cast<E&>(ev)); };
+    if constexpr (std::is_base_of_v<engine::Object, T>)
+      h.fn_ = [ref = engine::Ref<T>(target), method](BaseEvent& ev) {
+        if (T* live = ref.get()) (live->*method)(static_cast<E&>(ev));
+      };
+    else
+      h.fn_ = [target, method](BaseEvent& ev) { (target->*method)(static_cast<E&>(ev)); };
     return h;
   }
   // A free function.
@@ -64,6 +74,7 @@ class EventHandler {
     h.eventType_ = &typeid(E);
     static_assert(sizeof(fn) <= sizeof(h.key_));
     std::memcpy(h.key_, &fn, sizeof(fn));
+    h.keyed_ = true;
     h.name_ = name;
     h.fn_ = [fn](BaseEvent& ev) { fn(static_cast<E&>(ev)); };
     return h;
@@ -75,15 +86,20 @@ class EventHandler {
     h.target_ = target;
     h.targetType_ = target ? &typeid(*target) : nullptr;
     h.name_ = std::move(name);
-    h.fn_ = std::move(fn);
+    if constexpr (std::is_base_of_v<engine::Object, T>)
+      h.fn_ = [ref = engine::Ref<T>(target), fn = std::move(fn)](BaseEvent& ev) {
+        if (ref.alive()) fn(ev);
+      };
+    else
+      h.fn_ = std::move(fn);
     return h;
   }
 
   void operator()(BaseEvent& ev) const { fn_(ev); }
   bool operator==(const EventHandler& o) const {
-    return target_ == o.target_ && std::memcmp(key_, o.key_, sizeof key_) == 0 &&
-           name_ == o.name_ && TypeEqual(targetType_, o.targetType_) &&
-           TypeEqual(eventType_, o.eventType_);
+    return target_ == o.target_ && keyed_ == o.keyed_ &&
+           std::memcmp(key_, o.key_, sizeof key_) == 0 && (keyed_ || name_ == o.name_) &&
+           TypeEqual(targetType_, o.targetType_) && TypeEqual(eventType_, o.eventType_);
   }
   explicit operator bool() const { return static_cast<bool>(fn_); }
 
@@ -101,6 +117,7 @@ class EventHandler {
   const std::type_info* targetType_ = nullptr;
   const std::type_info* eventType_ = nullptr;
   alignas(void*) unsigned char key_[32] = {};
+  bool keyed_ = false;  // key_ holds the function (Bind, Function)
   std::string name_;
   Fn fn_;
 };

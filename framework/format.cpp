@@ -11,16 +11,37 @@ namespace {
 
 [[noreturn]] void Invalid() { throw NorvaneFrameworkException("Format is invalid."); }
 
+// The fewest digits that read back as the same value, written out in full from 0.0001 up to
+// 1E+15 (1E+07 for single precision), with an exponent of at least two digits beyond:
+// 0.0001, 123456.7, 1E-05, 1E+20.
 std::string Shortest(double v, bool single) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
   char buf[64];
-  auto r = single ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(v))
-                  : std::to_chars(buf, buf + sizeof buf, v);
-  std::string out(buf, r.ptr);
-  for (char& c : out)
-    if (c == 'e') c = 'E';
-  return out;
+  auto r = single ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(v),
+                                  std::chars_format::scientific)
+                  : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  std::string sci(buf, r.ptr);  // [-]d[.ddd]e(+|-)XX
+  size_t e = sci.find('e');
+  int exponent = std::atoi(sci.c_str() + e + 1);
+  std::string sign = sci.starts_with('-') ? "-" : "";
+  std::string digits;
+  for (size_t i = sign.size(); i < e; ++i)
+    if (sci[i] != '.') digits += sci[i];
+  if (exponent < -4 || exponent >= (single ? 7 : 15)) {
+    sci[e] = 'E';
+    return sci;
+  }
+  std::string out;
+  if (exponent < 0) {
+    out = "0." + std::string(size_t(-exponent - 1), '0') + digits;
+  } else if (digits.size() <= size_t(exponent) + 1) {
+    out = digits + std::string(size_t(exponent) + 1 - digits.size(), '0');
+  } else {
+    out = digits.substr(0, size_t(exponent) + 1) + "." + digits.substr(size_t(exponent) + 1);
+  }
+  if (out == "0") return out;  // no "-0"
+  return sign + out;
 }
 
 std::string Fixed(double v, int decimals) {

@@ -67,7 +67,19 @@ void SceneController::AttachScene(const SceneType& sceneType) {
     return;
   }
   Subscribe();
-  curScene_ = sceneType.create();
+  SetCurrent(sceneType.create());
+}
+
+void SceneController::SetCurrent(std::shared_ptr<BaseScene> scene) {
+  curScene_ = std::move(scene);
+  curSceneInitialised_ = false;
+}
+
+void SceneController::Reset() {
+  curScene_.reset();
+  curSceneInitialised_ = false;
+  loadSceneType_ = {};
+  pendingLoads_.clear();
 }
 
 bool SceneController::RequestLoad(const SceneType& sceneType) {
@@ -98,17 +110,21 @@ void SceneController::OnSceneUnloaded(const std::string& /*sceneName*/) {
   if (!loadSceneType_) return;
   SceneType type = std::move(loadSceneType_);
   loadSceneType_ = {};
-  curScene_ = type.create();
+  SetCurrent(type.create());
 }
 
 void SceneController::OnSceneLoaded(const std::string& sceneName) {
-  engine::Resources::ClearCache();
+  engine::Resources::UnloadUnusedAssets();
   std::erase_if(pendingLoads_, [&](const std::shared_ptr<LoadOperation>& op) {
     if (op->name != sceneName) return false;
     op->done = true;
     return true;
   });
-  if (curScene_) curScene_->Init();
+  // Only a scene that was just made (attached by the scene's loader or by a requested load) is
+  // initialised; an engine load that nobody asked for leaves the running scene as it is.
+  if (!curScene_ || curSceneInitialised_) return;
+  curSceneInitialised_ = true;
+  curScene_->Init();
 }
 
 }  // namespace Norvane

@@ -13,7 +13,8 @@
 //   same name at the end of the frame; when the engine unloads the old scene a new scene of the
 //   class becomes current, and the loaded notice (after unreferenced templates are released)
 //   calls its Init(). An engine scene that does not exist changes nothing.
-// - A scene-unloaded notice that no LoadScene asked for changes nothing.
+// - A scene-unloaded notice that no LoadScene asked for changes nothing; a scene-loaded notice
+//   initialises the current scene only once, so a load nobody asked for does not run Init again.
 // - Main thread only.
 #pragma once
 
@@ -98,7 +99,11 @@ class SceneController : public ISceneController {
   void OnSceneUnloaded(const std::string& sceneName);
   void OnSceneLoaded(const std::string& sceneName);
 
+  // Forgets the current scene and any load under way (a new engine in the same process).
+  void Reset();
+
  private:
+  void SetCurrent(std::shared_ptr<BaseScene> scene);
   class LoadOperation;
   SceneController();
   bool RequestLoad(const SceneType& sceneType);
@@ -106,6 +111,7 @@ class SceneController : public ISceneController {
 
   SceneType loadSceneType_;
   std::shared_ptr<BaseScene> curScene_;
+  bool curSceneInitialised_ = false;
   std::vector<std::shared_ptr<LoadOperation>> pendingLoads_;
   int loadedListener_ = 0;
   int unloadedListener_ = 0;
@@ -114,6 +120,6 @@ class SceneController : public ISceneController {
 }  // namespace Norvane
 
 // Registers a scene class by its simple name, in the class's .cpp.
-#define NORVANE_REGISTER_SCENE(Type)                                                     \
+#define NORVANE_REGISTER_SCENE(Type)                                                        \
   static const bool ENGINE_REGISTER_BEHAVIOUR_CAT(norvane_scene_registered_, __COUNTER__) = \
       ::Norvane::SceneType::Register(::Norvane::SceneType::Of<Type>())

@@ -1,5 +1,7 @@
 #include "rewards/hd_json_data.h"
 
+#include <limits>
+
 #include "rewards/save_file.h"
 
 engine::Json HD_JsonData::ToJson() const {
@@ -43,9 +45,9 @@ HD_JsonData HD_JsonData::FromJson(const engine::Json& obj) {
   using save_file::Read;
   HD_JsonData d;
   int money = d._moneyQuan, day = d._loadDayCount;
-  Read(obj, "moneyQuan", money);
-  Read(obj, "loadDayCount", day);
-  d.setMoneyQuan(money < 0 ? 0 : money);
+  save_file::ReadClamped(obj, "moneyQuan", money, 0, kMoneyCap);
+  save_file::ReadClamped(obj, "loadDayCount", day, std::numeric_limits<int>::min(), kLastDay);
+  d.setMoneyQuan(money);
   d.setLoadDayCount(day);
   Read(obj, "isNewPlayerHD", d.isNewPlayerHD);
   Read(obj, "dKDays", d.dKDays);
@@ -71,6 +73,8 @@ HD_JsonData HD_JsonData::FromJson(const engine::Json& obj) {
   Read(obj, "fuLiTaskSld", d.fuLiTaskSld, kFuLiTaskCount);
   Read(obj, "fuLiTaskType", d.fuLiTaskType, kFuLiTaskCount);
   if (d.req_Index < -1 || d.req_Index >= kRequirementCount) d.req_Index = -1;
+  // A bonus day that has begun (a valid date) is one of the seven days.
+  if (d._loadDayCount < 1 && d.dayLoadDate > 0) d._loadDayCount = 1;
   KeepStates(d.taskType);
   KeepStates(d.fuLiTaskType);
   return d;

@@ -1,36 +1,49 @@
 #include "rewards/save_file.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <optional>
+#include <set>
+#include <type_traits>
 
 #include "engine/log.h"
 #include "engine/paths.h"
 
 namespace save_file {
 
+namespace {
+// Files found unreadable this run: they are never written over.
+std::set<std::string>& HeldFiles() {
+  static std::set<std::string> held;
+  return held;
+}
+}  // namespace
+
 ReadResult ReadObject(const std::string& path) {
   ReadResult out;
-  if (!engine::files::Exists(path)) return out;
-  std::optional<std::string> text = engine::files::ReadAll(path);
-  if (text) {
-    engine::Json parsed = engine::Json::parse(*text, nullptr, false);
-    if (!parsed.is_discarded() && parsed.is_object()) {
+  engine::files::SaveObject file = engine::files::LoadSaveObject(path);
+  HeldFiles().erase(path);
+  switch (file.state) {
+    case engine::files::SaveObjectState::Missing:
+      break;
+    case engine::files::SaveObjectState::Loaded:
       out.state = ReadState::Loaded;
-      out.root = std::move(parsed);
-      return out;
-    }
+      out.root = std::move(file.root);
+      break;
+    case engine::files::SaveObjectState::SetAside:
+      out.state = ReadState::Corrupt;
+      break;
+    case engine::files::SaveObjectState::Held:
+      out.state = ReadState::Unreadable;
+      HeldFiles().insert(path);
+      break;
   }
-  out.state = ReadState::Corrupt;
-  std::string aside = path + ".corrupt";
-  std::remove(aside.c_str());
-  bool moved = std::rename(path.c_str(), aside.c_str()) == 0;
-  engine::Log::Error("save file " + path + " could not be read; " +
-                     (moved ? "moved aside to " + aside : std::string("it could not be moved")) +
-                     ", starting from the defaults");
   return out;
 }
 
 bool WriteObject(const std::string& path, const engine::Json& root) {
+  if (HeldFiles().count(path)) return false;  // reported once, when it was read
   return engine::files::WriteAtomic(path, root.dump());
 }
 
@@ -39,48 +52,93 @@ const engine::Json* Member(const engine::Json& obj, const char* name) {
   auto it = obj.find(name);
   return it == obj.end() ? nullptr : &*it;
 }
+void KeptDefault(const char* name, const char* kind) {
+  engine::Log::Warning(std::string("save file: member \"") + name + "\" is not " + kind +
+                       "; it keeps its default");
+}
+// A whole number, also when it was written as a float (5.0).
+std::optional<double> WholeNumber(const engine::Json& j) {
+  if (j.is_number_integer())
+    return j.is_number_unsigned() ? double(j.get<uint64_t>()) : double(j.get<int64_t>());
+  if (!j.is_number_float()) return std::nullopt;
+  double d = j.get<double>();
+  if (!std::isfinite(d) || d != std::trunc(d)) return std::nullopt;
+  return d;
+}
 bool IsInt(const engine::Json& j) {
-  if (j.is_number_unsigned()) return j.get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max());
-  if (!j.is_number_integer()) return false;
-  int64_t v = j.get<int64_t>();
-  return v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+  std::optional<double> d = WholeNumber(j);
+  return d && *d >= std::numeric_limits<int>::min() && *d <= std::numeric_limits<int>::max();
+}
+int AsInt(const engine::Json& j) { return static_cast<int>(*WholeNumber(j)); }
+
+template <class T>
+T Element(const engine::Json& e) {
+  if constexpr (std::is_same_v<T, int>)
+    return AsInt(e);
+  else
+    return e.template get<T>();
 }
 template <class T, class Check>
 void ReadArray(const engine::Json& obj, const char* name, std::vector<T>& value, size_t minLength,
-               Check ok) {
+               Check ok, const char* kind) {
   const engine::Json* j = Member(obj, name);
-  if (!j || !j->is_array()) return;
-  for (const auto& e : *j)
-    if (!ok(e)) return;
+  if (!j) return;
+  bool readable = j->is_array();
+  if (readable)
+    for (const auto& e : *j) readable = readable && ok(e);
+  if (!readable) return KeptDefault(name, kind);
   std::vector<T> stored;
   stored.reserve(j->size());
-  for (const auto& e : *j) stored.push_back(e.template get<T>());
+  for (const auto& e : *j) stored.push_back(Element<T>(e));
   for (size_t i = stored.size(); i < minLength && i < value.size(); ++i) stored.push_back(value[i]);
   value = std::move(stored);
 }
 }  // namespace
 
 void Read(const engine::Json& obj, const char* name, bool& value) {
-  if (const engine::Json* j = Member(obj, name); j && j->is_boolean()) value = j->get<bool>();
+  const engine::Json* j = Member(obj, name);
+  if (!j) return;
+  if (!j->is_boolean()) return KeptDefault(name, "true or false");
+  value = j->get<bool>();
 }
 void Read(const engine::Json& obj, const char* name, int& value) {
-  if (const engine::Json* j = Member(obj, name); j && IsInt(*j)) value = j->get<int>();
+  const engine::Json* j = Member(obj, name);
+  if (!j) return;
+  if (!IsInt(*j)) return KeptDefault(name, "a whole number in range");
+  value = AsInt(*j);
+}
+void ReadClamped(const engine::Json& obj, const char* name, int& value, int lo, int hi) {
+  const engine::Json* j = Member(obj, name);
+  if (!j) return;
+  std::optional<double> d = WholeNumber(*j);
+  if (!d) return KeptDefault(name, "a whole number");
+  value = static_cast<int>(std::clamp(*d, double(lo), double(hi)));
 }
 void Read(const engine::Json& obj, const char* name, double& value) {
-  if (const engine::Json* j = Member(obj, name); j && j->is_number()) value = j->get<double>();
+  const engine::Json* j = Member(obj, name);
+  if (!j) return;
+  if (!j->is_number()) return KeptDefault(name, "a number");
+  value = j->get<double>();
 }
 void Read(const engine::Json& obj, const char* name, std::string& value) {
-  if (const engine::Json* j = Member(obj, name); j && j->is_string()) value = j->get<std::string>();
+  const engine::Json* j = Member(obj, name);
+  if (!j) return;
+  if (!j->is_string()) return KeptDefault(name, "a text");
+  value = j->get<std::string>();
 }
 void Read(const engine::Json& obj, const char* name, std::vector<int>& value, size_t minLength) {
-  ReadArray(obj, name, value, minLength, IsInt);
+  ReadArray(obj, name, value, minLength, IsInt, "a list of whole numbers");
 }
 void Read(const engine::Json& obj, const char* name, std::vector<bool>& value, size_t minLength) {
-  ReadArray(obj, name, value, minLength, [](const engine::Json& e) { return e.is_boolean(); });
+  ReadArray(
+      obj, name, value, minLength, [](const engine::Json& e) { return e.is_boolean(); },
+      "a list of true or false");
 }
 void Read(const engine::Json& obj, const char* name, std::vector<std::string>& value,
           size_t minLength) {
-  ReadArray(obj, name, value, minLength, [](const engine::Json& e) { return e.is_string(); });
+  ReadArray(
+      obj, name, value, minLength, [](const engine::Json& e) { return e.is_string(); },
+      "a list of texts");
 }
 
 }  // namespace save_file

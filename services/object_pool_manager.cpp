@@ -50,6 +50,8 @@ engine::Node* NodePool::Acquire(engine::Node* _parent, bool _instantiateInWorldS
 
 void NodePool::Release(engine::Node* e) {
   if (!e) return;
+  for (const auto& free : pool_)
+    if (free == e) return;  // released twice: it must still be handed out only once
   if (freeCount() >= maxCacheSize_) {
     engine::Destroy(e);
     return;

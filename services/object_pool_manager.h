@@ -44,7 +44,8 @@ class NodePool : public engine::Behaviour {
   // A free node (last released first) or a new clone, switched on, under the given parent.
   engine::Node* Acquire();
   engine::Node* Acquire(engine::Node* _parent, bool _instantiateInWorldSpace);
-  // Keeps `e` as a free node, or destroys it when the pool is full. Null is ignored.
+  // Keeps `e` as a free node, or destroys it when the pool is full. Null, and a node that is
+  // already free, are ignored.
   void Release(engine::Node* e);
   void SetParent(engine::Node* _parent, bool _instantiateInWorldSpace);
   // Destroys the pool's node with its template and free nodes.

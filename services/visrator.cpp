@@ -30,10 +30,11 @@ void Visrator::SetIsOn(bool on) {
 
 void Visrator::SetVibrator(float Intensity) {
   if (!Visrator_IsOn) return;
-  // A NaN or huge intensity must not reach an out-of-range conversion.
-  double amount = double(Intensity) * 60.0;
+  // The product in single precision, as the vibrator's callers expect (0.7 gives 42). A NaN or
+  // huge intensity must not reach an out-of-range conversion.
+  float amount = Intensity * 60.0f;
   if (!(amount == amount)) amount = 0;
-  amount = std::clamp(amount, -9.2e18, 9.2e18);
+  amount = std::clamp(amount, -9.2e18f, 9.2e18f);
   engine::Native::Call(engine::Native::kVibratorTool, "setVibrator",
                        {engine::NativeActivity{}, static_cast<int64_t>(amount)});
 }

@@ -16,7 +16,9 @@ std::string& Name() {
 }  // namespace
 
 void ApplyThaiFix() {
-  if (engine::Device::systemLanguage() == engine::SystemLanguage::Thai) Name() = "en";
+  Name() = engine::Device::systemLanguage() == engine::SystemLanguage::Thai
+               ? std::string("en")
+               : engine::Device::languageCode();
 }
 
 const std::string& Current() { return Name(); }

@@ -9,7 +9,8 @@
 
 namespace Culture {
 
-// Called at start-up: with the system language Thai, the game's culture becomes "en".
+// Called at start-up: the game's culture becomes the system's language, or "en" when that is
+// Thai.
 void ApplyThaiFix();
 // The culture the game formats with ("en" after the Thai fix, else the system's language code).
 const std::string& Current();

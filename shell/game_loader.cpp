@@ -11,6 +11,7 @@
 #include "framework/log.h"
 #include "framework/routine_manager.h"
 #include "framework/scene_controller.h"
+#include "platform/notification_manager.h"
 #include "services/object_pool_manager.h"
 #include "shell/culture.h"
 #include "shell/game_manager.h"
@@ -70,7 +71,7 @@ void GameLoader::CreatePersistentManagers() {
   Lumo::ObjectPoolManager::Instance().InitPoolManager();
   engine::Time::SetTargetFrameRate(120);
   Culture::ApplyThaiFix();
-  // The notification channel registers here once the notification service exists.
+  NotificationManager::Instance().Init();
 }
 
 }  // namespace Lumo

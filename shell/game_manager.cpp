@@ -2,9 +2,16 @@
 
 #include "engine/application.h"
 #include "engine/input.h"
+#include "engine/log.h"
 #include "engine/node.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
+#include "platform/jh_ad_manager.h"
+#include "platform/user_model.h"
+#include "services/asset_download.h"
+#include "services/http_manager.h"
+#include "services/persistent_routines.h"
+#include "shell/data_manager.h"
 
 ENGINE_REGISTER_BEHAVIOUR(GameManager, "GameManager");
 
@@ -14,10 +21,37 @@ void GameManager::Awake() {
   m_ins = this;
   node()->DontDestroyOnLoad();
   m_sceneController = &Norvane::SceneController::Instance();
+  m_persistentRoutines = node()->AddBehaviour<Norvane::SceneRoutineHost>();
+  // Network work outlives scene loads on this node; the HTTP envelope reads and stores the
+  // player id in the preference record.
+  Lumo::PersistentRoutines::SetStarter(&GameManager::StartPersistentRoutine);
+  Lumo::HttpManager::Instance().SetPlayerIdStore(
+      {[] {
+         DataManager* d = DataManager::Instance();
+         return d && d->prefs ? d->prefs->uid : 0;
+       },
+       [](int32_t uid) { DataManager::Instance()->SetUid(uid); }});
+  // Before anything loads a bundle: the copies an earlier update completed replace the packaged
+  // ones for this run.
+  Lumo::AssetDownload::UseCachedBundles();
+}
+
+engine::RoutineHandle GameManager::StartPersistentRoutine(engine::Routine routine) {
+  Norvane::SceneRoutineHost* host = m_ins ? m_ins->m_persistentRoutines.get() : nullptr;
+  if (!host) {
+    engine::Log::Error("StartPersistentRoutine: there is no GameManager");
+    return {};
+  }
+  return host->StartRoutine(std::move(routine));
 }
 
 void GameManager::Start() {
-  // The ad SDK and the silent login start here once those services exist.
+  JHADManager::Instance().Init();
+  Lumo::UserModel::Instance().LogIn();
+  // Bundles that changed on the asset server arrive now and are read from the next start on.
+  Lumo::AssetDownload update;
+  update.Start([] { engine::Log::Info("[AssetDownload] the bundle cache is up to date"); },
+               nullptr);
 }
 
 void GameManager::Update() {
@@ -28,9 +62,9 @@ void GameManager::Update() {
 }
 
 void GameManager::SavePreferences() {
-  // The game's own preference file joins here once the data hub exists; the engine's store is
-  // already written at every change.
+  // The engine's store is already written at every change; the game's own file is not.
   engine::Prefs::Save();
+  DataManager::Instance()->Save();
 }
 
 void GameManager::OnApplicationPause(bool paused) {
@@ -40,5 +74,8 @@ void GameManager::OnApplicationPause(bool paused) {
 void GameManager::OnApplicationQuit() { SavePreferences(); }
 
 void GameManager::OnDestroy() {
-  if (m_ins == this) m_ins = nullptr;
+  if (m_ins == this) {
+    m_ins = nullptr;
+    Lumo::PersistentRoutines::SetStarter(nullptr);
+  }
 }

@@ -1,5 +1,6 @@
 // shell/game_panels.h: the game's panels as the panel manager knows them: each sets the template
-// it is built from. Their contents (widgets, listeners) are added where each panel is built.
+// it is built from. Their contents (widgets, listeners) are added where each panel is built;
+// a panel that has its own class (the HUD, rewards/panel_game.h) is declared there.
 #pragma once
 
 #include "shell/base_panel.h"
@@ -13,12 +14,8 @@
 
 namespace Pairo {
 
-PAIRO_PANEL(Panel_Game);
 PAIRO_PANEL(Panel_GameOver);
 PAIRO_PANEL(Panel_Revive);
-PAIRO_PANEL(Panel_Task);
-PAIRO_PANEL(Panel_FuLi);
-PAIRO_PANEL(Panel_Withdraw);
-PAIRO_PANEL(Panel_CunQian);
+// Panel_Task, Panel_FuLi, Panel_Withdraw and Panel_CunQian live in rewards/ with their contents.
 
 }  // namespace Pairo

@@ -18,7 +18,16 @@ void GI::EnsureInit() {
   EventCtrl();
   CmdCtrl();
   TimerMgr();
+  AssetMgr();
+  SpriteMgr();
+  // The audio manager is the loader's persistent behaviour; touching it here would make one.
   ClownCtrl();
+  FileMgr();
+  Config();
+  Language();
+  Http();
+  Analytics();
+  Data();
 }
 
 Norvane::IEventOperation* GI::EventCtrl() {
@@ -64,4 +73,54 @@ Lumo::IObjectPoolManager& GI::PoolMgr() {
 Lumo::ITimerManager& GI::TimerMgr() {
   EnsureInit();
   return Lumo::TimerManager::Instance();
+}
+
+Lumo::IFileManager& GI::FileMgr() {
+  EnsureInit();
+  return Lumo::FileManager::Instance();
+}
+
+DataManager& GI::Data() {
+  EnsureInit();
+  return *DataManager::Instance();
+}
+
+Lumo::IAssetsManager& GI::AssetMgr() {
+  EnsureInit();
+  return Lumo::AssetsManager::Instance();
+}
+
+Lumo::IAudioManager& GI::AudioMgr() {
+  EnsureInit();
+  return Lumo::AudioManager::Instance();
+}
+
+Lumo::INotificationManager& GI::Notification() {
+  EnsureInit();
+  return Lumo::NotificationManager::Instance();
+}
+
+Lumo::ISpriteManager& GI::SpriteMgr() {
+  EnsureInit();
+  return Lumo::SpriteManager::Instance();
+}
+
+Lumo::IConfigManager& GI::Config() {
+  EnsureInit();
+  return Lumo::ConfigManager::Instance();
+}
+
+Lumo::ILanguageManager& GI::Language() {
+  EnsureInit();
+  return Lumo::LanguageManager::Instance();
+}
+
+Lumo::IHttpManager& GI::Http() {
+  EnsureInit();
+  return Lumo::HttpManager::Instance();
+}
+
+Lumo::IDataAnalytics& GI::Analytics() {
+  EnsureInit();
+  return Lumo::DataAnalytics::Instance();
 }

@@ -17,7 +17,8 @@
 
 namespace engine {
 class AudioSource;
-}
+class RawImage;
+}  // namespace engine
 
 class MainHost : public engine::Behaviour {
  public:
@@ -30,6 +31,8 @@ class MainHost : public engine::Behaviour {
   std::vector<engine::Ref<engine::AudioSource>> m_listAudio;
   // Carried for the panels and handles that use them.
   engine::Ref<engine::Node> m_tranBg, m_tranBoxGroup;
+  // Screenshot targets of the picture handle, made at start at the screen's size.
+  engine::TexturePtr m_renGet, m_renWin;
 
   void Reflect(engine::Fields& f) override;
   void Start() override;
@@ -41,7 +44,18 @@ class MainHost : public engine::Behaviour {
   // Fetches `pathf`; on success calls `callback` with the decoded texture, on error nothing.
   void ReadNetImage(std::string pathf, std::function<void(engine::TexturePtr)> callback);
 
+  // Saved pictures into a raw image: the win screenshot, and house `index` (the built-in picture
+  // "LobbyPicture/house<index>" for index <= 36, else the screenshot "/House<index>.jpg"). They
+  // are files of the writable folder, read straight from disk; a missing or unreadable one
+  // shows "Default/6666667". Nothing happens when `raw` is gone.
+  void ReadWinPictrue(engine::RawImage* raw);
+  void ReadPictrue(int index, engine::RawImage* raw);
+  // Fetches `pathf` and shows it in `raw` at `size` pixels; a network error is logged.
+  void ReadNetImage2(std::string pathf, engine::Vec2 size, engine::RawImage* raw);
+
  private:
   void WriteFirstLaunchPreferences();
   void MakeAudioSources();
+  void MakeRenderTextures();
+  void ShowSavedPicture(const std::string& file, engine::RawImage* raw);
 };

@@ -1,6 +1,7 @@
 #include "shell/main_manager.h"
 
 #include "engine/scene.h"
+#include "shell/main_host.h"
 
 MainManager& MainManager::Instance() {
   static MainManager manager;
@@ -14,3 +15,7 @@ void MainManager::Init() {
 }
 
 void MainManager::RemoveAtAll() { engine::Resources::UnloadUnusedAssets(); }
+
+void MainManager::GetWinPictrue(engine::RawImage* raw) {
+  if (MainHost* host = Com.get()) host->ReadWinPictrue(raw);
+}

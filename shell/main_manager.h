@@ -3,7 +3,8 @@
 //
 // Rules:
 // - A callback is keyed by its receiver and its method: a second Callback made for the same
-//   method of the same object is the same key, so registering it again changes nothing.
+//   method of the same object is the same key, so registering it again changes nothing. One whose
+//   receiver is an engine object (a behaviour) does nothing once that object is gone.
 // - Registrations before Init() are ignored; Init() empties the registries (a reloaded game scene
 //   must not keep calling panels of the old one).
 // - Firing calls the callbacks present when it began, in registration order: one added during
@@ -17,21 +18,29 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
 #include "engine/object.h"
 
 class MainHost;
+namespace engine {
+class RawImage;
+}
 
 template <class... Args>
 class Callback {
  public:
   template <class T>
-  Callback(T* receiver, void (T::*method)(Args...))
-      : receiver_(receiver),
-        type_(typeid(T)),
-        call_([receiver, method](Args... a) { (receiver->*method)(a...); }) {
+  Callback(T* receiver, void (T::*method)(Args...)) : receiver_(receiver), type_(typeid(T)) {
+    // A receiver that is an engine object (a behaviour) is not called once it is gone.
+    if constexpr (std::is_base_of_v<engine::Object, T>)
+      call_ = [ref = engine::Ref<T>(receiver), method](Args... a) {
+        if (T* live = ref.get()) (live->*method)(a...);
+      };
+    else
+      call_ = [receiver, method](Args... a) { (receiver->*method)(a...); };
     static_assert(sizeof(method) <= sizeof(methodBytes_));
     std::memcpy(methodBytes_.data(), &method, sizeof(method));
   }
@@ -91,6 +100,7 @@ class MainManager {
   void RegisterUpdate(const Callback<>& cb) { m_dicUpdate.Register(cb); }
   void UnregisterUpdate(const Callback<>& cb) { m_dicUpdate.Unregister(cb); }
   void InvokeUpdate() { m_dicUpdate.Invoke(); }
+  size_t UpdateCount() const { return m_dicUpdate.size(); }
   void RegisterOneSecond(const Callback<>& cb) { m_dicOneSecondEvent.Register(cb); }
   void UnregisterOneSecond(const Callback<>& cb) { m_dicOneSecondEvent.Unregister(cb); }
   void InvokeOneSecond() { m_dicOneSecondEvent.Invoke(); }
@@ -100,6 +110,8 @@ class MainManager {
 
   // Frees what nothing references any more (textures and templates held by caches).
   void RemoveAtAll();
+  // The saved win screenshot into `raw` (through the host).
+  void GetWinPictrue(engine::RawImage* raw);
 
  private:
   MainManager() = default;

@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/node.h"
 #include "framework/scene_controller.h"
+#include "services/language_manager.h"
 #include "ui/alert.h"
 #include "ui/alert_ok.h"
 #include "ui/loading_panels.h"
@@ -70,7 +71,8 @@ Alert* AlertManager::Show(const std::string& _str, float _time, std::string_view
 }
 
 Alert* AlertManager::ShowLan(std::string_view _lanKey, float _time, std::string_view _objPath) {
-  std::string text = TextSource() ? TextSource()(_lanKey) : std::string(_lanKey);
+  std::string text =
+      TextSource() ? TextSource()(_lanKey) : LanguageManager::Instance().GetText(_lanKey);
   return Show(text, _time, _objPath);
 }
 

@@ -52,7 +52,7 @@ class AlertManager : public IAlertManager {
 
   static AlertManager& Instance();
 
-  // Where ShowLan gets its texts (the localisation service); until set, the key is shown.
+  // Replaces where ShowLan gets its texts (by default the localisation service's GetText).
   static void SetTextSource(std::function<std::string(std::string_view key)> source);
 
   Alert* Show(const std::string& _str, float _time = 1.6f, std::string_view _objPath = {}) override;
@@ -72,6 +72,8 @@ class AlertManager : public IAlertManager {
   CWLoadingPanel* loadingPanel() const { return loadingPanel_.get(); }
   // Re-arms the rest of a time-out whose scene has gone (the overlay calls it every frame).
   void CarryTimeOutAcrossScenes();
+  // Forgets the toast template loaded by the first Show (an asset reload, another data tree).
+  void ClearTemplateCache() { alertObj.reset(); }
 
  private:
   AlertManager() = default;

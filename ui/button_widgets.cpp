@@ -1,6 +1,8 @@
 #include "ui/button_widgets.h"
 
 #include "engine/fields.h"
+#include "engine/json.h"
+#include "engine/log.h"
 #include "engine/node.h"
 #include "engine/registry.h"
 #include "engine/ui_graphics.h"
@@ -14,6 +16,7 @@ engine::Button* GrayButton::GetBtn() {
   if (!looked_) {
     looked_ = true;
     btn = node()->GetBehaviour<engine::Button>();
+    garyMaterial = engine::Resources::Load("Materials/GrayTexture");
     if (btn) SetInteractable(btn->interactable());
   }
   return btn.get();
@@ -24,12 +27,18 @@ void GrayButton::SetInteractable(bool value) {
   engine::Button* b = GetBtn();
   if (!b) return;
   b->SetInteractable(value);
-  // The grey look is the renderer's own material, so it cannot fail to load.
-  auto material = value ? engine::UiImage::Material::Normal : engine::UiImage::Material::Grey;
-  if (auto* image = node()->GetBehaviour<engine::UiImage>()) {
-    image->SetColor(engine::Color::White());
-    image->SetMaterial(material);
+  auto* image = node()->GetBehaviour<engine::UiImage>();
+  if (image) image->SetColor(engine::Color::White());
+  auto material = engine::UiImage::Material::Normal;
+  if (!value) {
+    const engine::Json* kind = garyMaterial ? &garyMaterial->root() : nullptr;
+    if (!kind || kind->value("material", "") != "Grey") {
+      engine::Log::Warning("garyMaterial is null");
+      return;
+    }
+    material = engine::UiImage::Material::Grey;
   }
+  if (image) image->SetMaterial(material);
   for (engine::Node* child : node()->children())
     if (auto* image = child->GetBehaviour<engine::UiImage>()) image->SetMaterial(material);
 }

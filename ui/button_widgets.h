@@ -5,13 +5,15 @@
 
 #include "engine/behaviour.h"
 #include "engine/object.h"
+#include "engine/scene.h"
 #include "engine/ui_widgets.h"
 
 namespace Lumo {
 
-// Disabled: the grey material on the button's image and on the images of its direct children
-// (grandchildren keep theirs). Enabled: those materials removed. The image colour becomes
-// opaque white either way.
+// Disabled: the grey material "Materials/GrayTexture" (loaded with the button on first use) on
+// the button's image and on the images of its direct children (grandchildren keep theirs).
+// Enabled: those materials removed. The image colour becomes opaque white either way. Without
+// the material, disabling warns "garyMaterial is null" and leaves the images as they are.
 class GrayButton : public engine::Behaviour {
  public:
   bool interactable() { return GetBtn() ? curInteractable : false; }
@@ -25,6 +27,7 @@ class GrayButton : public engine::Behaviour {
  private:
   bool curInteractable = true;
   engine::Ref<engine::Button> btn;
+  engine::TemplatePtr garyMaterial;
   bool looked_ = false;
 };
 

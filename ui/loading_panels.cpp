@@ -14,6 +14,7 @@
 #include "engine/ui_graphics.h"
 #include "framework/scene_controller.h"
 #include "framework/uniform_scene.h"
+#include "services/audio_manager.h"
 #include "ui/alert_manager.h"
 
 namespace Lumo {
@@ -58,6 +59,7 @@ void LoadingPanel::Start() {
         if (self) self->DealyCallProgress(step);
       },
       delay);
+  AudioManager::Instance().PlayBGM(AudioConfig::BGM, true);
   if (StartHook()) StartHook()();
 }
 

@@ -30,8 +30,8 @@ class CWLoadingPanel : public BaseBehaviour {
 
 class LoadingPanel : public BaseBehaviour {
  public:
-  // Run before the first frame besides the progress (the game starts its music and banner here:
-  // those services live above this library).
+  // Run before the first frame besides the progress and the music (the game shows its banner
+  // here: the ad service lives above this library).
   static void SetStartHook(std::function<void()> hook);
 
   float progress() const { return curProgress; }

@@ -27,9 +27,13 @@ void ScrolNumberText::Awake() {
 }
 
 void ScrolNumberText::ScrolToNumber(int32_t targetNum) {
-  if (targetNum == m_CurrentNum) return;
   if (m_ScrollTimer) m_ScrollTimer->Kill();
+  m_ScrollTimer.reset();
   m_TargetNum = targetNum;
+  if (targetNum == m_CurrentNum) {  // also mid-roll: the number stops where it is
+    ShowNumber();
+    return;
+  }
   int steps = AddTimes > 0 ? AddTimes : 1;
   int64_t diff = int64_t(targetNum) - int64_t(m_CurrentNum);
   int64_t step = diff / steps;

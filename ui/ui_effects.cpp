@@ -48,7 +48,7 @@ void MoveLightEffect::Sweep() {
             if (!self) return;
             self->moveTwnner = {};
             self->PlaceAtStart();
-            self->StartOnceTimer(
+            self->pauseTimer = self->StartOnceTimer(
                 [self](ITimer&) {
                   if (self) self->Sweep();
                 },
@@ -59,6 +59,8 @@ void MoveLightEffect::Sweep() {
 void MoveLightEffect::StopAnim() {
   if (engine::Node* light = moveTarget.get()) light->SetActive(false);
   moveTwnner.Kill(false);
+  if (pauseTimer) pauseTimer->Kill();  // stopped while waiting: no next sweep
+  pauseTimer.reset();
 }
 
 void MoveLightEffect::OnDestroy() {

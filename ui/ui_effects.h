@@ -32,6 +32,7 @@ class MoveLightEffect : public BaseBehaviour {
   engine::Ref<engine::Node> moveTarget;
   float maskWidth = 0;
   engine::Tween moveTwnner;
+  TimerPtr pauseTimer;  // the wait between two sweeps
 };
 
 // The game's short tip texts, by index.

@@ -96,6 +96,10 @@ UIPanelBase* UIManager::CreateUnder(std::string_view path, std::any param, Panel
   if (maskNode) panel->InitMask(maskNode, maskMode == PanelMaskMode::ClickDisappear);
   panel->InitCallback(std::move(callback));
   panel->Init(param);
+  if (auto old = panels.find(path); old != panels.end() && old->second && old->second != panel) {
+    std::erase_if(displaced_, [](const engine::Ref<UIPanelBase>& p) { return !p; });
+    displaced_.push_back(old->second);
+  }
   panels.insert_or_assign(std::string(path), engine::Ref<UIPanelBase>(panel));
   panel->SetPrefPath(std::string(path));
   return panel;
@@ -115,10 +119,12 @@ void UIManager::ClearAllPanel(bool _close) {
   if (_close) {
     std::vector<engine::Ref<UIPanelBase>> snapshot;
     for (auto& [path, panel] : panels) snapshot.push_back(panel);
+    snapshot.insert(snapshot.end(), displaced_.begin(), displaced_.end());
     for (auto& panel : snapshot)
       if (panel) panel->Close(false);
   }
   panels.clear();
+  displaced_.clear();
 }
 
 }  // namespace Lumo

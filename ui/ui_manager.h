@@ -11,7 +11,8 @@
 //   so the mask lies under the panel; it answers null, logged with the path, for a missing
 //   template or canvas (nothing is instantiated then).
 // - The registry holds one panel per path; a Create on a path whose panel is still open or
-//   closing takes over the entry while the old panel finishes on its own.
+//   closing takes over the entry while the old panel finishes on its own. The old one is still
+//   closed by ClearAllPanel(true).
 // - Templates are cached by path.
 // - Main thread only.
 #pragma once
@@ -20,6 +21,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/object.h"
 #include "engine/scene.h"
@@ -69,7 +71,8 @@ class UIManager : public IUIManager {
   int GetPanelCount() const override { return static_cast<int>(panels.size()); }
   // The registered panel; null and the warning "get panel is null,Path:" + path when none.
   UIPanelBase* GetPanel(std::string_view _prefPath) override;
-  // With `_close` every registered panel is closed without animation; the registry is emptied.
+  // With `_close` every registered panel (and every older one a later Create took the entry
+  // from) is closed without animation; the registry is emptied.
   void ClearAllPanel(bool _close = false) override;
 
   // Drops cached templates (an asset reload, or a test with another data tree).
@@ -85,6 +88,7 @@ class UIManager : public IUIManager {
   engine::Ref<engine::Canvas> alertCanvas_;
   engine::TemplatePtr templateUIMask;
   PanelMap panels;
+  std::vector<engine::Ref<UIPanelBase>> displaced_;  // open panels whose entry a Create took
   std::map<std::string, engine::TemplatePtr, std::less<>> resourceObjs;
 };
 

@@ -75,16 +75,23 @@ void UIPanelBase::FadeOut(float _time) {
 }
 
 namespace {
-engine::Routine WaitUntilClosed(engine::Ref<UIPanelBase> panel) {
+engine::Routine WaitUntilClosed(engine::Ref<UIPanelBase> panel,
+                                std::shared_ptr<PanelCloseWait> wait) {
   co_await engine::WaitUntil{[panel] { return !panel || !panel->IsRunning(); }};
+  wait->done = true;
 }
 }  // namespace
 
-engine::RoutineHandle UIPanelBase::WaitClose() {
-  return Norvane::RoutineManager::Instance().StartRoutine(WaitUntilClosed(this));
+std::shared_ptr<PanelCloseWait> UIPanelBase::WaitClose() {
+  auto wait = std::make_shared<PanelCloseWait>();
+  wait->routine = Norvane::RoutineManager::Instance().StartRoutine(WaitUntilClosed(this, wait));
+  return wait;
 }
 
 void UIPanelBase::Close(bool _anim) {
+  if (destroyed_) return;
+  // Already closing: its close effects run on; only a close without animation cuts them short.
+  if (!m_running && _anim) return;
   m_running = false;
   std::vector<UIShowHideBaseAnim*> effects;
   for (auto& e : showHideEffects)

@@ -15,6 +15,7 @@
 
 #include <any>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,14 @@ using PanelCallback = std::function<void(const std::any& result)>;
 
 class UIShowHideBaseAnim;
 
+// What WaitClose answers: done on the first frame after the panel's Close; `routine` is the
+// routine on the current scene that watches it (stop it to stop watching).
+struct PanelCloseWait : engine::AsyncOperation {
+  bool isDone() const override { return done; }
+  bool done = false;
+  engine::RoutineHandle routine;
+};
+
 class IUIPanelBase {
  public:
   virtual ~IUIPanelBase() = default;
@@ -46,7 +55,7 @@ class IUIPanelBase {
   virtual void FadeIn(float _time = 1) = 0;
   virtual void FadeInMask(float _time = 1) = 0;
   virtual void FadeOut(float _time = 1) = 0;
-  virtual engine::RoutineHandle WaitClose() = 0;
+  virtual std::shared_ptr<PanelCloseWait> WaitClose() = 0;
   virtual bool IsRunning() const = 0;
 };
 
@@ -62,8 +71,9 @@ class UIPanelBase : public BaseBehaviour, public IUIPanelBase {
   void FadeInMask(float _time = 1) override;
   // Mask and panel to transparent over `_time`, then Close(true).
   void FadeOut(float _time = 1) override;
-  // A routine on the current scene that ends on the first frame after Close.
-  engine::RoutineHandle WaitClose() override;
+  // Starts a routine on the current scene that ends on the first frame after Close; a routine
+  // waits for the panel with `co_await panel->WaitClose()`.
+  std::shared_ptr<PanelCloseWait> WaitClose() override;
   bool IsRunning() const override { return m_running; }
 
   // Collects the show/hide effects on this node and wires closeButton to Close(true).

@@ -4,68 +4,21 @@
 // The scene is the small test scene with box objects, or the built data tree's "GameScene" with
 // the generated hull objects when TESSARO_BENCH_ASSETS names that tree.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <vector>
 
-#include "board/game_ctrl.h"
-#include "board/pemi_data_manager.h"
-#include "engine/json.h"
-#include "engine/log.h"
-#include "engine/paths.h"
-#include "rewards/hd_data_manager.h"
-#include "runtime/core/engine.h"
-#include "tests/board/board_assets.h"
+#include "bench/board/bench_game.h"
 
 namespace {
 
-constexpr float kDt = 1.0f / 120.0f;
+using bench::kDt;
 
-struct Game {
-  std::filesystem::path dir;
-  std::unique_ptr<rt::Engine> engine;
-
-  explicit Game(int level) {
-    dir = std::filesystem::temp_directory_path() /
-          ("tessaro-board-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    rt::EngineOptions o;
-    o.dataDir = (dir / "data").string();
-    const char* assets = std::getenv("TESSARO_BENCH_ASSETS");
-    if (assets && *assets) {
-      o.assetsDir = assets;
-    } else {
-      o.assetsDir = (dir / "assets").string();
-      board_test::WriteBoardAssets(o.assetsDir);
-    }
-    o.seeded = true;
-    o.seed = 18;
-    engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
-    Pemi_DataManager::ReleaseInstance();
-    HD_DataManager::ReleaseInstance();
-    engine = std::make_unique<rt::Engine>(o);
-    engine::files::WriteAtomic(engine::Paths::persistentDataPath() + "/gameData_0.json",
-                               engine::Json{{"currentLV", level}}.dump());
-    engine->LoadFirstScene("GameScene");
-    engine->Frame(kDt);
-  }
-  ~Game() {
-    engine.reset();
-    Pemi_DataManager::ReleaseInstance();
-    HD_DataManager::ReleaseInstance();
-    engine::Log::SetSink({});
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  GameCtrl* ctrl() { return GameCtrl::Existing(); }
-  void Run(int frames) {
-    for (int i = 0; i < frames; ++i) engine->Frame(kDt);
-  }
+// TESSARO_BENCH_ASSETS names a built data tree to run on instead of the test scene.
+struct Game : bench::Game {
+  explicit Game(int level) : bench::Game(level, std::getenv("TESSARO_BENCH_ASSETS")) {}
 };
 
 void BM_FrameAtRest(benchmark::State& state) {

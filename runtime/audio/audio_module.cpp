@@ -13,11 +13,12 @@ namespace {
 
 engine::Json AudioQuery(const engine::Json&) {
   const audio::Mixer& mixer = audio::Mixer::Get();
-  engine::Json music = {{"clip", nullptr}, {"volume", 0.0}, {"playing", false}};
+  engine::Json music = {{"clip", nullptr}, {"volume", 0.0}, {"playing", false}, {"mute", false}};
   if (const engine::AudioSource* m = mixer.musicSource()) {
     if (m->clip()) music["clip"] = m->clip()->name();
     music["volume"] = m->volume();
     music["playing"] = m->isPlaying();
+    music["mute"] = m->mute();
   }
   engine::Json recent = engine::Json::array();
   for (const std::string& name : mixer.recentEffects()) recent.push_back(name);

@@ -1,15 +1,16 @@
 // MP3 through libmpg123 (SDL_mixer's own loaders need an open device, and headless runs have
-// none but still need every clip's length), WAV through SDL, OGG through stb_vorbis.
+// none but still need every clip's length), WAV through SDL, OGG through libvorbisfile.
+// The format is told by the file's own header, never by its name, and no sound longer than
+// kMaxSoundSeconds is decoded: a small file may claim hours of samples.
 #include "runtime/audio/decoders.h"
 
 #include <SDL2/SDL.h>
 #include <mpg123.h>
+#include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
-
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
 
 namespace rt::audio {
 
@@ -62,6 +63,7 @@ Pcm DecodeMp3(std::string_view bytes) {
     return Failed(std::string("mp3: ") + mpg123_strerror(mh));
 
   Pcm pcm;
+  size_t limit = 0;  // samples, known with the format
   std::vector<unsigned char> chunk(1 << 16);
   for (;;) {
     size_t done = 0;
@@ -74,8 +76,12 @@ Pcm DecodeMp3(std::string_view bytes) {
         return Failed("mp3: the format changes inside the file");
       pcm.frequency = int(rate);
       pcm.channels = channels;
-      if (pcm.samples.empty()) pcm.samples.reserve(bytes.size() * 6);  // about 128 kbit/s stereo
+      limit = size_t(kMaxSoundSeconds) * size_t(rate) * size_t(channels);
+      // About 128 kbit/s stereo, and never more than the longest sound we take.
+      if (pcm.samples.empty()) pcm.samples.reserve(std::min(bytes.size() * 6, limit));
     }
+    if (pcm.samples.size() + done / sizeof(int16_t) > limit)
+      return Failed("mp3: longer than " + std::to_string(kMaxSoundSeconds) + " seconds");
     if (size_t count = done / sizeof(int16_t); count > 0) {
       size_t old = pcm.samples.size();
       pcm.samples.resize(old + count);
@@ -101,6 +107,12 @@ Pcm DecodeWav(std::string_view bytes) {
     SDL_FreeWAV(buffer);
     return Failed("wav: no samples");
   }
+  const double seconds =
+      double(length) / (double(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels * spec.freq);
+  if (spec.freq <= 0 || !(seconds <= kMaxSoundSeconds)) {
+    SDL_FreeWAV(buffer);
+    return Failed("wav: longer than " + std::to_string(kMaxSoundSeconds) + " seconds");
+  }
   Pcm pcm;
   pcm.frequency = spec.freq;
   pcm.channels = spec.channels;
@@ -125,20 +137,75 @@ Pcm DecodeWav(std::string_view bytes) {
   return pcm;
 }
 
+namespace {
+// libvorbisfile reads from memory through these.
+struct MemoryReader {
+  std::string_view bytes;
+  size_t at = 0;
+};
+size_t OggRead(void* out, size_t size, size_t count, void* source) {
+  auto* r = static_cast<MemoryReader*>(source);
+  if (size == 0) return 0;
+  size_t n = std::min(count, (r->bytes.size() - r->at) / size);
+  std::memcpy(out, r->bytes.data() + r->at, n * size);
+  r->at += n * size;
+  return n;
+}
+int OggSeek(void* source, ogg_int64_t offset, int whence) {
+  auto* r = static_cast<MemoryReader*>(source);
+  ogg_int64_t base = whence == SEEK_SET   ? 0
+                     : whence == SEEK_CUR ? ogg_int64_t(r->at)
+                                          : ogg_int64_t(r->bytes.size());
+  ogg_int64_t to = base + offset;
+  if (to < 0 || to > ogg_int64_t(r->bytes.size())) return -1;
+  r->at = size_t(to);
+  return 0;
+}
+long OggTell(void* source) { return long(static_cast<MemoryReader*>(source)->at); }
+}  // namespace
+
 Pcm DecodeOgg(std::string_view bytes) {
-  int channels = 0, rate = 0;
-  short* out = nullptr;
-  int frames = stb_vorbis_decode_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                        int(bytes.size()), &channels, &rate, &out);
-  if (frames <= 0 || channels <= 0) {
-    free(out);
+  MemoryReader reader{bytes};
+  OggVorbis_File vf;
+  ov_callbacks io{OggRead, OggSeek, nullptr, OggTell};
+  if (ov_open_callbacks(&reader, &vf, nullptr, 0, io) != 0)
     return Failed("ogg: not a readable Vorbis stream");
-  }
+  struct Closer {
+    OggVorbis_File* f;
+    ~Closer() { ov_clear(f); }
+  } closer{&vf};
+  vorbis_info* info = ov_info(&vf, -1);
+  if (!info || info->channels <= 0 || info->channels > 8 || info->rate <= 0)
+    return Failed("ogg: no audio stream");
+  // The length from the stream's last page, before anything is decoded.
+  ogg_int64_t frames = ov_pcm_total(&vf, -1);
+  if (frames < 0 || double(frames) / double(info->rate) > kMaxSoundSeconds)
+    return Failed("ogg: longer than " + std::to_string(kMaxSoundSeconds) +
+                  " seconds (or of unknown length)");
   Pcm pcm;
-  pcm.frequency = rate;
-  pcm.channels = channels;
-  pcm.samples.assign(out, out + size_t(frames) * size_t(channels));
-  free(out);
+  pcm.frequency = int(info->rate);
+  pcm.channels = info->channels;
+  const size_t cap = size_t(frames) * size_t(info->channels);
+  pcm.samples.reserve(cap);
+  std::vector<char> chunk(1 << 15);
+  for (;;) {
+    int section = 0;
+    long got = ov_read(&vf, chunk.data(), int(chunk.size()), 0, 2, 1, &section);
+    if (got == OV_HOLE) continue;  // a gap in the stream: carry on after it
+    if (got < 0) return Failed("ogg: the stream is damaged");
+    if (got == 0) break;
+    vorbis_info* now = ov_info(&vf, section);
+    if (!now || now->channels != pcm.channels || now->rate != pcm.frequency)
+      return Failed("ogg: the format changes inside the file");
+    size_t count = size_t(got) / sizeof(int16_t);
+    if (pcm.samples.size() + count > cap) count = cap - pcm.samples.size();
+    size_t old = pcm.samples.size();
+    pcm.samples.resize(old + count);
+    std::memcpy(pcm.samples.data() + old, chunk.data(), count * sizeof(int16_t));
+    if (pcm.samples.size() >= cap) break;
+  }
+  pcm.samples.resize(pcm.samples.size() - pcm.samples.size() % size_t(pcm.channels));
+  if (pcm.samples.empty()) return Failed("ogg: no audio frames");
   return pcm;
 }
 

@@ -15,6 +15,9 @@ struct Pcm {
   std::string error;             // set when the bytes could not be decoded
 };
 
+// Sounds longer than this are refused (ten minutes: music loops are far shorter).
+inline constexpr int kMaxSoundSeconds = 600;
+
 enum class SoundFormat { Unknown, Mp3, Wav, Ogg };
 SoundFormat DetectFormat(std::string_view bytes);
 

@@ -13,9 +13,11 @@ namespace engine {
 namespace {
 
 // Live bundles, for UnloadUnusedAssets (main thread only).
+// Never destroyed: bundles held by other statics (the game's bundle cache) go at exit after
+// this file's statics would, and still take themselves off the list.
 std::vector<AssetBundle*>& LiveBundles() {
-  static std::vector<AssetBundle*> live;
-  return live;
+  static auto* live = new std::vector<AssetBundle*>;
+  return *live;
 }
 
 std::string Extension(std::string_view name) {

@@ -1,6 +1,8 @@
 #include "engine/paths.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,6 +77,35 @@ std::string Paths::temporaryCachePath() { return persistentDataPath() + "/Caches
 
 namespace files {
 
+namespace {
+// Makes a rename in `folder` durable.
+void SyncFolder(const fs::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Temporaries "<name>.tmp<pid>" of writes that never finished: their process is gone.
+void RemoveStaleTemporaries(const fs::path& target) {
+  std::string prefix = target.filename().string() + ".tmp";
+  std::error_code ec;
+  fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string digits = name.substr(prefix.size());
+    if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    pid_t pid = static_cast<pid_t>(std::stol(digits));
+    bool alive = pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
+    if (alive) continue;
+    std::error_code rm;
+    if (it->is_regular_file(rm) && fs::remove(it->path(), rm))
+      Log::Warning("removed " + it->path().string() + ", left by a write that did not finish");
+  }
+}
+}  // namespace
+
 bool WriteAtomic(const std::string& path, std::string_view bytes) {
   fs::path target(path);
   std::error_code ec;
@@ -108,8 +139,75 @@ bool WriteAtomic(const std::string& path, std::string_view bytes) {
   if (!ok) {
     ::unlink(tmp.c_str());
     Log::Error("cannot write " + path + ": " + std::strerror(err));
+    return false;
   }
-  return ok;
+  SyncFolder(target.parent_path());
+  return true;
+}
+
+SaveFileText ReadSaveFile(const std::string& path, size_t limit) {
+  SaveFileText out;
+  RemoveStaleTemporaries(path);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return out;  // also a link to nothing
+    out.state = SaveFileState::Unreadable;
+    out.error = std::strerror(errno);
+    return out;
+  }
+  auto refuse = [&out](SaveFileState state, std::string why) {
+    out.state = state;
+    out.error = std::move(why);
+    return out;
+  };
+  if (!S_ISREG(st.st_mode)) return refuse(SaveFileState::Unreadable, "not a regular file");
+  // O_NONBLOCK: a FIFO put in its place after the check must not hang the start.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return refuse(SaveFileState::Unreadable, std::strerror(errno));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return refuse(SaveFileState::Unreadable, "not a regular file");
+  }
+  if (static_cast<uint64_t>(st.st_size) > limit) {
+    ::close(fd);
+    return refuse(SaveFileState::TooLarge, "larger than " + std::to_string(limit) + " bytes");
+  }
+  std::string text;
+  char buf[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      ::close(fd);
+      return refuse(SaveFileState::Unreadable, std::strerror(err));
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<size_t>(n));
+    if (text.size() > limit) {  // grew while we read
+      ::close(fd);
+      return refuse(SaveFileState::TooLarge, "larger than " + std::to_string(limit) + " bytes");
+    }
+  }
+  ::close(fd);
+  out.state = SaveFileState::Loaded;
+  out.text = std::move(text);
+  return out;
+}
+
+std::string KeepCorruptCopy(const std::string& path) {
+  const std::string names[] = {path + ".corrupt", path + ".corrupt.1", path + ".corrupt.2"};
+  std::string aside = names[2];
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0 && errno == ENOENT) {
+      aside = name;
+      break;
+    }
+  }
+  if (std::rename(path.c_str(), aside.c_str()) != 0) return {};
+  SyncFolder(fs::path(path).parent_path());
+  return aside;
 }
 
 std::optional<std::string> ReadAll(const std::string& path) {
@@ -123,6 +221,40 @@ std::optional<std::string> ReadAll(const std::string& path) {
 bool Exists(const std::string& path) {
   std::error_code ec;
   return fs::exists(path, ec);
+}
+
+SaveObject LoadSaveObject(const std::string& path) {
+  SaveObject out;
+  SaveFileText file = ReadSaveFile(path);
+  if (file.state == SaveFileState::Missing) return out;
+  std::string why = file.error;
+  if (file.state == SaveFileState::Loaded) {
+    Json parsed = Json::parse(file.text, nullptr, false);
+    if (!parsed.is_discarded() && parsed.is_object()) {
+      out.state = SaveObjectState::Loaded;
+      out.root = std::move(parsed);
+      return out;
+    }
+    why = "not a JSON object";
+  }
+  if (file.state == SaveFileState::Unreadable) {
+    out.state = SaveObjectState::Held;
+    Log::Error("save file " + path + " cannot be read (" + why +
+               "); it is left as it is and the game runs on the defaults without saving over it");
+    return out;
+  }
+  std::string aside = KeepCorruptCopy(path);
+  if (aside.empty()) {
+    out.state = SaveObjectState::Held;
+    Log::Error("save file " + path + " is damaged (" + why + ") and could not be moved aside (" +
+               std::strerror(errno) +
+               "); it is left as it is and the game runs on the defaults without saving over it");
+    return out;
+  }
+  out.state = SaveObjectState::SetAside;
+  Log::Error("save file " + path + " is damaged (" + why + "); kept it as " + aside +
+             " and started from the defaults");
+  return out;
 }
 
 }  // namespace files

@@ -1,11 +1,9 @@
 #include "engine/prefs.h"
 
-#include <filesystem>
-#include <optional>
-
 #include "engine/json.h"
 #include "engine/log.h"
 #include "engine/paths.h"
+#include "runtime/core/engine.h"
 #include "runtime/core/prefs_store.h"
 
 namespace rt {
@@ -22,25 +20,27 @@ std::string PrefsStore::FilePath() const {
 
 void PrefsStore::Reset() {
   loaded_ = false;
+  warnedEarly_ = false;
+  held_ = false;
   values_ = engine::Json::object();
 }
 
+bool PrefsStore::EngineRunning() {
+  if (Engine::Exists()) return true;
+  // Before the engine starts there is no data folder chosen yet: reading or writing now would
+  // reach the default folder of whoever runs this (a test, a tool) and not the game's.
+  if (!warnedEarly_) engine::Log::Error("Prefs: used before the engine started; nothing is stored");
+  warnedEarly_ = true;
+  return false;
+}
+
 void PrefsStore::EnsureLoaded() {
-  if (loaded_) return;
+  if (loaded_ || !EngineRunning()) return;
   loaded_ = true;
   values_ = engine::Json::object();
-  std::string path = FilePath();
-  auto text = engine::files::ReadAll(path);
-  if (!text) return;
-  engine::Json parsed = engine::Json::parse(*text, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) {
-    std::error_code ec;
-    std::filesystem::rename(path, path + ".corrupt", ec);
-    engine::Log::Error("Prefs: " + path +
-                       " could not be read; kept it as prefs.json.corrupt and "
-                       "started with empty preferences");
-    return;
-  }
+  engine::files::SaveObject file = engine::files::LoadSaveObject(FilePath());
+  held_ = file.state == engine::files::SaveObjectState::Held;
+  const engine::Json& parsed = file.root;
   for (auto& [key, v] : parsed.items()) {
     // Keep only well-formed entries; a stray one must not break the others.
     if (v.is_object() && v.size() == 1 &&
@@ -61,6 +61,7 @@ const engine::Json* PrefsStore::Find(std::string_view key, const char* type) {
 
 void PrefsStore::Set(std::string_view key, const char* type, engine::Json value) {
   EnsureLoaded();
+  if (!loaded_) return;
   engine::Json entry = engine::Json::object();
   entry[type] = std::move(value);
   auto it = values_.find(key);
@@ -71,6 +72,7 @@ void PrefsStore::Set(std::string_view key, const char* type, engine::Json value)
 
 void PrefsStore::Erase(std::string_view key) {
   EnsureLoaded();
+  if (!loaded_) return;
   auto it = values_.find(key);
   if (it == values_.end()) return;
   values_.erase(it);
@@ -79,6 +81,7 @@ void PrefsStore::Erase(std::string_view key) {
 
 void PrefsStore::Clear() {
   EnsureLoaded();
+  if (!loaded_) return;
   values_ = engine::Json::object();
   Write();
 }
@@ -88,7 +91,13 @@ bool PrefsStore::Has(std::string_view key) {
   return values_.contains(key);
 }
 
-void PrefsStore::Write() { engine::files::WriteAtomic(FilePath(), values_.dump(1)); }
+void PrefsStore::Write() {
+  // Loaded first, so an early save (a quit during the loading screen) writes back what is on
+  // disk, never an empty store over it; a file that could not be read is never written over.
+  EnsureLoaded();
+  if (held_ || !loaded_) return;
+  engine::files::WriteAtomic(FilePath(), values_.dump(1));
+}
 
 }  // namespace rt
 

@@ -20,9 +20,12 @@ class PrefsStore {
   void Reset();  // forget what was loaded (a new engine, a new data folder)
 
  private:
+  bool EngineRunning();  // false (one error) before an engine exists
   void EnsureLoaded();
   std::string FilePath() const;
   bool loaded_ = false;
+  bool held_ = false;
+  bool warnedEarly_ = false;  // the file is there but could not be read: never written over
   engine::Json values_ = engine::Json::object();
 };
 

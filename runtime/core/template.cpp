@@ -1,4 +1,5 @@
 // Templates and scenes: loading JSON node trees, building them, and writing them back.
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -27,12 +28,45 @@ std::map<std::string, TemplatePtr, std::less<>>& Cache() {
 
 std::string Resources::Root() { return Paths::resourcesPath(); }
 
+std::optional<std::string> Resources::Inside(std::string_view path) {
+  std::vector<std::string_view> parts;
+  bool ok = !path.empty() && path.front() != '/' && path.find('\0') == std::string_view::npos;
+  for (size_t start = 0; ok && start <= path.size();) {
+    size_t end = std::min(path.find('/', start), path.size());
+    std::string_view part = path.substr(start, end - start);
+    if (part == "..") {
+      if (parts.empty())
+        ok = false;  // climbs out of the folder
+      else
+        parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  if (!ok || parts.empty()) {
+    std::string shown(path);
+    std::replace(shown.begin(), shown.end(), '\0', '?');
+    Log::Error("Resources: '" + shown + "' is not a path inside the resources folder; refused");
+    return std::nullopt;
+  }
+  std::string out;
+  for (std::string_view p : parts) {
+    if (!out.empty()) out += '/';
+    out += p;
+  }
+  return out;
+}
+
 std::optional<std::string> Resources::LoadBytes(std::string_view pathWithExtension) {
-  return files::ReadAll(Root() + "/" + std::string(pathWithExtension));
+  auto inside = Inside(pathWithExtension);
+  if (!inside) return std::nullopt;
+  return files::ReadAll(Root() + "/" + *inside);
 }
 
 bool Resources::Exists(std::string_view pathWithExtension) {
-  return files::Exists(Root() + "/" + std::string(pathWithExtension));
+  auto inside = Inside(pathWithExtension);
+  return inside && files::Exists(Root() + "/" + *inside);
 }
 
 TemplatePtr Resources::Load(std::string_view path) {
@@ -145,30 +179,75 @@ int ReadLayer(const Json& j) {
   return 0;
 }
 
-void ApplyNodeMembers(Node* n, const Json& j) {
-  if (auto it = j.find("name"); it != j.end() && it->is_string())
-    n->SetName(it->get<std::string>());
-  if (auto it = j.find("active"); it != j.end() && it->is_boolean()) n->SetActive(it->get<bool>());
-  if (auto it = j.find("layer"); it != j.end()) n->SetLayer(ReadLayer(*it));
-  if (auto it = j.find("position"); it != j.end()) n->SetLocalPosition(it->get<Vec3>());
-  if (auto it = j.find("rotation"); it != j.end()) n->SetLocalRotation(it->get<Quat>());
-  if (auto it = j.find("euler"); it != j.end()) n->SetLocalRotation(Quat::Euler(it->get<Vec3>()));
-  if (auto it = j.find("scale"); it != j.end()) {
-    if (it->is_number()) {
-      float s = it->get<float>();
-      n->SetLocalScale({s, s, s});
+// Deeper node trees than this are refused: building is recursive, and no real template is
+// anywhere near it.
+constexpr int kMaxTreeDepth = 256;
+
+// A member of the wrong JSON type keeps the default and names the file, node and member.
+void WrongType(std::string_view origin, const Node* n, std::string_view member,
+               std::string_view wanted) {
+  Log::Warning("Templates: " + std::string(origin) + ": node '" + (n ? n->name() : "?") +
+               "' member '" + std::string(member) + "' must be " + std::string(wanted) +
+               "; kept the default");
+}
+
+bool IsNumbers(const Json& j, size_t min, size_t max) {
+  if (!j.is_array() || j.size() < min || j.size() > max) return false;
+  for (const Json& e : j)
+    if (!e.is_number()) return false;
+  return true;
+}
+
+void ApplyNodeMembers(Node* n, const Json& j, std::string_view origin) {
+  auto member = [&](const char* name, auto&& valid, const char* wanted) -> const Json* {
+    auto it = j.find(name);
+    if (it == j.end()) return nullptr;
+    if (valid(*it)) return &*it;
+    WrongType(origin, n, name, wanted);
+    return nullptr;
+  };
+  auto isString = [](const Json& v) { return v.is_string(); };
+  auto isBool = [](const Json& v) { return v.is_boolean(); };
+  auto isVec3 = [](const Json& v) { return IsNumbers(v, 3, 3); };
+  if (auto* v = member("name", isString, "a string")) n->SetName(v->get<std::string>());
+  if (auto* v = member("active", isBool, "true or false")) n->SetActive(v->get<bool>());
+  if (auto* v = member(
+          "layer", [](const Json& l) { return l.is_number_integer() || l.is_string(); },
+          "a layer name or number"))
+    n->SetLayer(ReadLayer(*v));
+  if (auto* v = member("position", isVec3, "[x, y, z]")) n->SetLocalPosition(v->get<Vec3>());
+  if (auto* v = member(
+          "rotation", [](const Json& q) { return IsNumbers(q, 4, 4); }, "[x, y, z, w]"))
+    n->SetLocalRotation(v->get<Quat>());
+  if (auto* v = member("euler", isVec3, "[x, y, z]"))
+    n->SetLocalRotation(Quat::Euler(v->get<Vec3>()));
+  if (auto* v = member(
+          "scale", [](const Json& k) { return k.is_number() || IsNumbers(k, 3, 3); },
+          "a number or [x, y, z]")) {
+    if (v->is_number()) {
+      float k = detail::ToFloat(*v, 1);
+      n->SetLocalScale({k, k, k});
     } else {
-      n->SetLocalScale(it->get<Vec3>());
+      n->SetLocalScale(v->get<Vec3>());
     }
   }
-  if (auto it = j.find("rect"); it != j.end() && it->is_object()) {
+  if (auto* v = member(
+          "rect", [](const Json& r) { return r.is_object(); }, "an object")) {
     RectTransform& r = n->EnsureRect();
-    const Json& rj = *it;
-    if (rj.contains("anchorMin")) r.anchorMin = rj["anchorMin"].get<Vec2>();
-    if (rj.contains("anchorMax")) r.anchorMax = rj["anchorMax"].get<Vec2>();
-    if (rj.contains("pivot")) r.pivot = rj["pivot"].get<Vec2>();
-    if (rj.contains("pos")) r.anchoredPosition = rj["pos"].get<Vec2>();
-    if (rj.contains("size")) r.sizeDelta = rj["size"].get<Vec2>();
+    const Json& rj = *v;
+    auto vec2 = [&](const char* name, Vec2& out) {
+      auto it = rj.find(name);
+      if (it == rj.end()) return;
+      if (IsNumbers(*it, 2, 2))
+        out = it->get<Vec2>();
+      else
+        WrongType(origin, n, std::string("rect.") + name, "[x, y]");
+    };
+    vec2("anchorMin", r.anchorMin);
+    vec2("anchorMax", r.anchorMax);
+    vec2("pivot", r.pivot);
+    vec2("pos", r.anchoredPosition);
+    vec2("size", r.sizeDelta);
     ++r.version;
   }
 }
@@ -183,9 +262,10 @@ class Builder {
       Log::Error("Templates: a node in " + origin_ + " is not a JSON object; skipped");
       return nullptr;
     }
-    if (depth > 32) {
-      Log::Error("Templates: " + origin_ +
-                 " nests templates too deeply (a template includes itself?)");
+    if (depth > kMaxTreeDepth) {
+      Log::Error("Templates: " + origin_ + " nests nodes more than " +
+                 std::to_string(kMaxTreeDepth) + " deep (a template includes itself?); skipped");
+      failed_ = true;
       return nullptr;
     }
     Node* n = nullptr;
@@ -195,14 +275,19 @@ class Builder {
       n = Build(inner->root(), parent, nullptr, depth + 1);
       if (!n) return nullptr;
     } else {
-      n = World::Get().NewNode(j.value("name", std::string("Node")));
+      n = World::Get().NewNode("Node");
       if (parent) n->SetParent(parent, false);
     }
     if (!refRoot) refRoot = n;
-    ApplyNodeMembers(n, j);
+    ApplyNodeMembers(n, j, origin_);
     if (auto it = j.find("components"); it != j.end() && it->is_array()) {
       for (const Json& c : *it) {
-        std::string type = c.is_object() ? c.value("type", std::string()) : std::string();
+        auto typeIt = c.is_object() ? c.find("type") : c.end();
+        std::string type = c.is_object() && typeIt != c.end() && typeIt->is_string()
+                               ? typeIt->get<std::string>()
+                               : std::string();
+        if (c.is_object() && typeIt != c.end() && !typeIt->is_string())
+          WrongType(origin_, n, "components[].type", "a string");
         auto b = BehaviourRegistry::Create(type);
         if (!b) {
           WarnUnknownTypeOnce(type.empty() ? std::string("(none)") : type, origin_);
@@ -216,16 +301,19 @@ class Builder {
       }
     }
     if (auto it = j.find("children"); it != j.end() && it->is_array())
-      for (const Json& c : *it) Build(c, n, refRoot, depth);
+      for (const Json& c : *it) Build(c, n, refRoot, depth + 1);
     return n;
   }
+  // True when part of the tree was refused for its depth.
+  bool failed() const { return failed_; }
 
   void ReadFields(const std::vector<Node*>* sceneRoots = nullptr) {
     for (auto& p : pending_) {
       Behaviour* b = p.behaviour.get();
       if (!b) continue;
       try {
-        Fields f(const_cast<Json&>(*p.data), true, p.root.get(), b->typeName());
+        // Messages name the file as well as the component: "Things/House: Test.Door.speed".
+        Fields f(const_cast<Json&>(*p.data), true, p.root.get(), origin_ + ": " + b->typeName());
         f.SetSceneRoots(sceneRoots);
         b->Reflect(f);
       } catch (...) {
@@ -237,6 +325,7 @@ class Builder {
  private:
   std::string origin_;
   std::vector<PendingFields> pending_;
+  bool failed_ = false;
 };
 
 Node* Finish(Node* root, Node* parent, bool worldPositionStays = false) {
@@ -250,6 +339,37 @@ Node* Finish(Node* root, Node* parent, bool worldPositionStays = false) {
 }
 
 }  // namespace
+
+bool CheckSceneRoots(const Json& roots, std::string_view origin) {
+  auto refuse = [&](const std::string& why) {
+    Log::Error("LoadScene: " + std::string(origin) + " cannot be built: " + why);
+    return false;
+  };
+  if (!roots.is_array()) return refuse("\"roots\" is not a list of nodes");
+  // A walk with a stack of our own; inner templates are walked where they are included.
+  std::vector<std::pair<const Json*, int>> stack;
+  for (const Json& r : roots) stack.emplace_back(&r, 0);
+  std::vector<TemplatePtr> held;  // keeps inner templates alive during the walk
+  size_t walked = 0;
+  while (!stack.empty()) {
+    auto [j, depth] = stack.back();
+    stack.pop_back();
+    if (!j->is_object()) return refuse("a node is not a JSON object");
+    if (depth > kMaxTreeDepth)
+      return refuse("nodes nest more than " + std::to_string(kMaxTreeDepth) + " deep");
+    if (++walked > (size_t(1) << 20)) return refuse("more than a million nodes");
+    if (auto it = j->find("template"); it != j->end() && it->is_string())
+      if (TemplatePtr inner = Resources::Load(it->get<std::string>())) {
+        stack.emplace_back(&inner->root(), depth + 1);
+        held.push_back(std::move(inner));
+      }
+    if (auto it = j->find("children"); it != j->end()) {
+      if (!it->is_array()) return refuse("\"children\" is not a list");
+      for (const Json& c : *it) stack.emplace_back(&c, depth + 1);
+    }
+  }
+  return true;
+}
 
 std::vector<Node*> InstantiateScene(const Json& roots, std::string_view origin) {
   // All roots are built before any field is read, so references may cross roots; then they

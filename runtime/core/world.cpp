@@ -533,6 +533,12 @@ void World::FlushSceneLoad() {
   name.swap(pendingScene_);
   TemplatePtr tmpl = Resources::Load(ScenePath(name));
   if (!tmpl) return;  // Resources logged why
+  // A scene that cannot be built is not entered: the current one stays as it is.
+  const Json& data = tmpl->root();
+  static const Json kNoRoots = Json::array();
+  auto rootsIt = data.find("roots");
+  const Json& newRoots = rootsIt != data.end() ? *rootsIt : kNoRoots;
+  if (!CheckSceneRoots(newRoots, tmpl->path())) return;
   std::string old = scene_.name_;
   std::vector<SceneListener> listeners = sceneListeners_;
   if (!old.empty())
@@ -548,8 +554,7 @@ void World::FlushSceneLoad() {
   for (Node* r : roots) Destroy(r, 0);
   FlushDestroys();
   scene_.name_ = name;
-  const Json& data = tmpl->root();
-  if (auto it = data.find("roots"); it != data.end()) InstantiateScene(*it, tmpl->path());
+  InstantiateScene(newRoots, tmpl->path());
   listeners = sceneListeners_;
   for (auto& l : listeners)
     if (l.loaded) {

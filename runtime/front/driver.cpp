@@ -116,7 +116,50 @@ Driver::Driver(Engine& engine) : engine_(engine) {
   };
 }
 
+bool ReadDriverLine(std::istream& in, std::string& line) {
+  line.clear();
+  std::istream::sentry ok(in, true);
+  if (!ok) return false;
+  std::streambuf* buf = in.rdbuf();
+  bool any = false;
+  for (;;) {
+    int c = buf->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      if (!any) in.setstate(std::ios::failbit);
+      return any;
+    }
+    any = true;
+    if (c == '\n') return true;
+    if (line.size() <= kMaxDriverLine) line.push_back(static_cast<char>(c));
+  }
+}
+
+namespace {
+// Commands are a handful of members. The order-keeping JSON type looks members up one by one,
+// so a line with a huge object is first read into the hashed kind, which takes any size, and
+// refused when an object in it is larger than a command could ever be.
+constexpr size_t kMaxMembers = 256;
+bool SmallObjects(const nlohmann::json& j) {
+  std::vector<const nlohmann::json*> stack{&j};
+  while (!stack.empty()) {
+    const nlohmann::json* v = stack.back();
+    stack.pop_back();
+    if (v->is_object() && v->size() > kMaxMembers) return false;
+    if (v->is_structured())
+      for (const auto& e : *v) stack.push_back(&e);
+  }
+  return true;
+}
+}  // namespace
+
 std::string Driver::Execute(std::string_view line) {
+  if (line.size() > kMaxDriverLine) return Failure("a command line is at most 1 MB long");
+  nlohmann::json fast = nlohmann::json::parse(line, nullptr, false);
+  if (fast.is_discarded()) return Failure("not a JSON line");
+  if (!SmallObjects(fast))
+    return Failure("an object in the line has more than " + std::to_string(kMaxMembers) +
+                   " members");
   Json request = Json::parse(line, nullptr, false);
   if (request.is_discarded()) return Failure("not a JSON line");
   if (!request.is_object()) return Failure("a command is a JSON object");

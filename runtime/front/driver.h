@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,13 @@ class Driver {
   Stepper stepper_;
   bool quit_ = false;
 };
+
+// The longest command line the driver takes; longer lines are answered with an error.
+inline constexpr size_t kMaxDriverLine = size_t(1) << 20;
+// Reads one line of `in` into `line` without its newline, keeping at most kMaxDriverLine + 1
+// characters of it (the rest of a longer line is read and dropped, so the driver's memory stays
+// bounded and the answer still says the line was too long). False at the end of the input.
+bool ReadDriverLine(std::istream& in, std::string& line);
 
 // The screen point of a node through the registered locators, as `tap_node` uses it.
 std::optional<engine::Vec2> LocateNode(const engine::Node& node);

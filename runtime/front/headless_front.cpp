@@ -20,7 +20,7 @@ void OnSignal(int) { stopSignal = true; }
 int RunDriverLoop(Engine& engine, std::istream& in, std::ostream& out) {
   Driver driver(engine);
   std::string line;
-  while (std::getline(in, line)) {
+  while (ReadDriverLine(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     out << driver.Execute(line) << '\n';

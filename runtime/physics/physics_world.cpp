@@ -75,9 +75,12 @@ std::unique_ptr<btCollisionShape> MakeShape(const engine::Collider& c, engine::V
       if (!path.empty()) fromMesh = LoadMeshPoints(path);
       points = &fromMesh;
     }
-    if (points->size() < 4) {
+    bool finite = true;
+    for (engine::Vec3 p : *points)
+      finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    if (points->size() < 4 || !finite) {
       engine::Log::Warning("[physics] hull collider on '" + c.node()->name() +
-                           "' needs at least four points; it has no shape");
+                           "' needs at least four points, all finite; it has no shape");
       return nullptr;
     }
     auto shape = std::make_unique<btConvexHullShape>();
@@ -97,6 +100,19 @@ std::unique_ptr<btCollisionShape> MakeShape(const engine::Collider& c, engine::V
     return shape;
   }
   return nullptr;
+}
+
+// A small body that moves more than about its own half thickness in one step could pass through
+// a thin collider between two steps; a swept sphere inside it catches the first contact instead.
+// Slow bodies never reach the threshold, so resting piles pay nothing for it.
+void EnableContinuousCollision(btRigidBody& r) {
+  btVector3 lo, hi;
+  r.getCollisionShape()->getAabb(btTransform::getIdentity(), lo, hi);
+  btVector3 half = (hi - lo) * 0.5f;
+  float thinnest = std::min({half.x(), half.y(), half.z()});
+  if (!(thinnest > 0) || !std::isfinite(thinnest)) return;
+  r.setCcdMotionThreshold(thinnest);
+  r.setCcdSweptSphereRadius(thinnest * 0.8f);
 }
 
 // Ray test that honours the layer mask, skips bodies without colliders and remembers which
@@ -278,6 +294,7 @@ void PhysicsWorld::Rebuild(Body& body) {
     r->setActivationState(DISABLE_DEACTIVATION);
   }
   if (body.dynamic && !body.useGravity) r->setFlags(r->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  if (body.dynamic && !body.colliders.empty()) EnableContinuousCollision(*r);
   world_->addRigidBody(r);
   if (body.dynamic) {
     r->setGravity(body.useGravity ? ToBt(gravity_) : btVector3(0, 0, 0));

@@ -33,6 +33,26 @@ std::optional<Image> DecodeImage(std::string_view bytes, std::string_view origin
     Log::Error("[image] no image data in '" + std::string(origin) + "'");
     return std::nullopt;
   }
+  // Only the formats the game ships, told by their signature: the decoder library reads many
+  // more (GIF, PNM, PSD, HDR ...) whose readers we never want to meet outside data.
+  const bool png = bytes.size() >= 8 && bytes.substr(0, 8) == "\x89PNG\r\n\x1a\n";
+  const bool jpg = bytes.size() >= 3 && bytes.substr(0, 3) == "\xFF\xD8\xFF";
+  if (!png && !jpg) {
+    Log::Error("[image] '" + std::string(origin) + "' is not a PNG or JPG picture");
+    return std::nullopt;
+  }
+  // The size from the header, before anything is decoded: a small file may ask for gigabytes.
+  if (!stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                             static_cast<int>(bytes.size()), &w, &h, &channels)) {
+    Log::Error("[image] cannot decode '" + std::string(origin) + "': " + stbi_failure_reason());
+    return std::nullopt;
+  }
+  if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) {
+    Log::Error("[image] '" + std::string(origin) + "' is " + std::to_string(w) + "x" +
+               std::to_string(h) + "; pictures may be at most " + std::to_string(kMaxImageSide) +
+               "x" + std::to_string(kMaxImageSide));
+    return std::nullopt;
+  }
   stbi_uc* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                       static_cast<int>(bytes.size()), &w, &h, &channels, 4);
   if (!px) {

@@ -2,11 +2,14 @@
 
 #include <tiny_gltf.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "engine/log.h"
@@ -133,55 +136,98 @@ MeshData Plane() {
 }
 
 // --- glTF ---
+//
+// Mesh files come from bundles and modding as well as from our own generator, so every index,
+// offset and count in them is checked here before it is used; the glTF library only parses the
+// JSON and the binary chunk. Pictures go through our own decoder, external files only from the
+// resources folder, and the node tree is walked with a stack of our own.
 
-template <class T>
-bool ReadAccessor(const tinygltf::Model& model, int index, int components, std::vector<T>& out) {
-  if (index < 0 || index >= static_cast<int>(model.accessors.size())) return false;
-  const auto& acc = model.accessors[index];
-  if (acc.bufferView < 0 || acc.bufferView >= static_cast<int>(model.bufferViews.size()))
-    return false;
-  const auto& view = model.bufferViews[acc.bufferView];
-  if (view.buffer < 0 || view.buffer >= static_cast<int>(model.buffers.size())) return false;
-  const auto& buf = model.buffers[view.buffer].data;
-  int compSize = tinygltf::GetComponentSizeInBytes(acc.componentType);
-  int count = tinygltf::GetNumComponentsInType(acc.type);
-  if (compSize <= 0 || count != components) return false;
-  size_t stride = acc.ByteStride(view) > 0 ? static_cast<size_t>(acc.ByteStride(view)) : 0;
-  size_t start = view.byteOffset + acc.byteOffset;
-  size_t elemSize = static_cast<size_t>(compSize) * static_cast<size_t>(count);
-  if (acc.count == 0 || start + stride * (acc.count - 1) + elemSize > buf.size()) return false;
-  out.resize(acc.count * static_cast<size_t>(components));
-  for (size_t i = 0; i < acc.count; ++i) {
-    const unsigned char* p = buf.data() + start + stride * i;
+// Limits far above any mesh the game ships, low enough that a hostile file cannot take the
+// memory or the time.
+constexpr size_t kMaxElements = size_t(1) << 22;      // per accessor
+constexpr size_t kMaxMeshVertices = size_t(1) << 21;  // per file, all primitives
+constexpr size_t kMaxMeshIndices = size_t(1) << 23;
+constexpr size_t kMaxNodesWalked = 1 << 16;
+
+// Where one accessor's elements lie in its buffer, once every offset has been checked.
+struct AccessorSpan {
+  const unsigned char* first = nullptr;
+  size_t count = 0, stride = 0, componentSize = 0;
+  int componentType = 0;
+};
+
+std::optional<AccessorSpan> CheckAccessor(const tinygltf::Model& model, int index, int type,
+                                          std::initializer_list<int> componentTypes) {
+  if (index < 0 || static_cast<size_t>(index) >= model.accessors.size()) return std::nullopt;
+  const auto& acc = model.accessors[static_cast<size_t>(index)];
+  if (acc.sparse.isSparse || acc.type != type || acc.count == 0 || acc.count > kMaxElements)
+    return std::nullopt;
+  if (std::find(componentTypes.begin(), componentTypes.end(), acc.componentType) ==
+      componentTypes.end())
+    return std::nullopt;
+  if (acc.bufferView < 0 || static_cast<size_t>(acc.bufferView) >= model.bufferViews.size())
+    return std::nullopt;
+  const auto& view = model.bufferViews[static_cast<size_t>(acc.bufferView)];
+  if (view.buffer < 0 || static_cast<size_t>(view.buffer) >= model.buffers.size())
+    return std::nullopt;
+  const auto& buf = model.buffers[static_cast<size_t>(view.buffer)].data;
+  // The view inside its buffer, the accessor inside its view; no sum can wrap: every term is
+  // first compared with what is left.
+  if (view.byteOffset > buf.size() || view.byteLength > buf.size() - view.byteOffset)
+    return std::nullopt;
+  const size_t compSize = static_cast<size_t>(
+      tinygltf::GetComponentSizeInBytes(static_cast<uint32_t>(acc.componentType)));
+  const size_t comps =
+      static_cast<size_t>(tinygltf::GetNumComponentsInType(static_cast<uint32_t>(acc.type)));
+  const size_t elemSize = compSize * comps;
+  const size_t stride = view.byteStride == 0 ? elemSize : view.byteStride;
+  if (elemSize == 0 || stride < elemSize || stride > 252) return std::nullopt;
+  if (acc.byteOffset > view.byteLength) return std::nullopt;
+  const size_t room = view.byteLength - acc.byteOffset;
+  if (room < elemSize || (room - elemSize) / stride < acc.count - 1) return std::nullopt;
+  AccessorSpan span;
+  span.first = buf.data() + view.byteOffset + acc.byteOffset;
+  span.count = acc.count;
+  span.stride = stride;
+  span.componentSize = compSize;
+  span.componentType = acc.componentType;
+  return span;
+}
+
+// Float vectors (positions, normals, texture coordinates): finite floats only.
+bool ReadFloats(const tinygltf::Model& model, int index, int type, int components,
+                std::vector<float>& out) {
+  auto span = CheckAccessor(model, index, type, {TINYGLTF_COMPONENT_TYPE_FLOAT});
+  if (!span) return false;
+  out.resize(span->count * static_cast<size_t>(components));
+  for (size_t i = 0; i < span->count; ++i)
     for (int c = 0; c < components; ++c) {
-      const unsigned char* q = p + static_cast<size_t>(c) * static_cast<size_t>(compSize);
-      double v = 0;
-      switch (acc.componentType) {
-        case TINYGLTF_COMPONENT_TYPE_FLOAT: {
-          float f;
-          std::memcpy(&f, q, 4);
-          v = f;
-          break;
-        }
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
-          uint32_t u;
-          std::memcpy(&u, q, 4);
-          v = u;
-          break;
-        }
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
-          uint16_t u;
-          std::memcpy(&u, q, 2);
-          v = u;
-          break;
-        }
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-          v = *q;
-          break;
-        default:
-          return false;
-      }
-      out[i * static_cast<size_t>(components) + static_cast<size_t>(c)] = static_cast<T>(v);
+      float f;
+      std::memcpy(&f, span->first + span->stride * i + 4 * static_cast<size_t>(c), 4);
+      if (!std::isfinite(f)) return false;
+      out[i * static_cast<size_t>(components) + static_cast<size_t>(c)] = f;
+    }
+  return true;
+}
+
+// Indices: unsigned whole numbers only (a float index has no meaning).
+bool ReadIndices(const tinygltf::Model& model, int index, std::vector<uint32_t>& out) {
+  auto span =
+      CheckAccessor(model, index, TINYGLTF_TYPE_SCALAR,
+                    {TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
+                     TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT});
+  if (!span) return false;
+  out.resize(span->count);
+  for (size_t i = 0; i < span->count; ++i) {
+    const unsigned char* q = span->first + span->stride * i;
+    if (span->componentSize == 1) {
+      out[i] = *q;
+    } else if (span->componentSize == 2) {
+      uint16_t u;
+      std::memcpy(&u, q, 2);
+      out[i] = u;
+    } else {
+      std::memcpy(&out[i], q, 4);
     }
   }
   return true;
@@ -190,7 +236,7 @@ bool ReadAccessor(const tinygltf::Model& model, int index, int components, std::
 engine::Mat4 NodeMatrix(const tinygltf::Node& n) {
   engine::Mat4 m;
   if (n.matrix.size() == 16) {
-    for (int i = 0; i < 16; ++i) m.m[i] = static_cast<float>(n.matrix[i]);
+    for (int i = 0; i < 16; ++i) m.m[i] = static_cast<float>(n.matrix[static_cast<size_t>(i)]);
     return m;
   }
   Vec3 t = n.translation.size() == 3
@@ -204,27 +250,94 @@ engine::Mat4 NodeMatrix(const tinygltf::Node& n) {
   return engine::Mat4::TRS(t, r, s);
 }
 
+bool FiniteMatrix(const engine::Mat4& m) {
+  for (float f : m.m)
+    if (!std::isfinite(f)) return false;
+  return true;
+}
+
+// Installed as the glTF library's picture loader: pictures held in a buffer view are left for
+// GltfTexture, which checks the view first (the library hands us a pointer into the buffer
+// without having checked it); embedded and external pictures go through our own decoder.
+bool DecodeGltfImage(tinygltf::Image* image, const int, std::string* err, std::string*, int, int,
+                     const unsigned char* bytes, int size, void* origin) {
+  if (image->bufferView >= 0) return true;
+  if (!bytes || size <= 0) return true;  // no picture: the mesh goes on untextured
+  auto decoded = engine::DecodeImage(
+      std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size)),
+      *static_cast<const std::string*>(origin));
+  if (!decoded) {
+    if (err) *err += "a picture cannot be decoded\n";
+    return true;  // logged by the decoder; the mesh itself is still good
+  }
+  image->width = decoded->width;
+  image->height = decoded->height;
+  image->component = 4;
+  image->bits = 8;
+  image->pixel_type = TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE;
+  image->image = std::move(decoded->rgba);
+  return true;
+}
+
+// External files named by "uri"s: only from the resources folder, relative to the mesh file.
+struct GltfFiles {
+  std::string folder;  // the mesh file's folder inside the resources folder ("Meshes/")
+  std::optional<std::string> Resolve(const std::string& uri) const {
+    if (uri.empty() || uri.front() == '/') {
+      engine::Log::Error("[render] mesh file names '" + uri + "', outside its folder; refused");
+      return std::nullopt;
+    }
+    return engine::Resources::Inside(folder + uri);
+  }
+};
+bool GltfFileExists(const std::string& path, void* user) {
+  auto inside = static_cast<const GltfFiles*>(user)->Resolve(path);
+  return inside && engine::Resources::Exists(*inside);
+}
+std::string GltfExpandPath(const std::string& path, void*) { return path; }  // no "~" or $VARS
+bool GltfReadFile(std::vector<unsigned char>* out, std::string* err, const std::string& path,
+                  void* user) {
+  auto inside = static_cast<const GltfFiles*>(user)->Resolve(path);
+  auto bytes = inside ? engine::Resources::LoadBytes(*inside) : std::nullopt;
+  if (!bytes) {
+    if (err) *err += "cannot read '" + path + "'\n";
+    return false;
+  }
+  out->assign(bytes->begin(), bytes->end());
+  return true;
+}
+bool GltfWriteFile(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+  if (err) *err += "mesh loading writes no files\n";
+  return false;
+}
+
 engine::TexturePtr GltfTexture(const tinygltf::Model& model, int textureIndex,
                                const std::string& origin) {
-  if (textureIndex < 0 || textureIndex >= static_cast<int>(model.textures.size())) return nullptr;
-  int source = model.textures[textureIndex].source;
-  if (source < 0 || source >= static_cast<int>(model.images.size())) return nullptr;
-  const auto& img = model.images[source];
+  if (textureIndex < 0 || static_cast<size_t>(textureIndex) >= model.textures.size())
+    return nullptr;
+  int source = model.textures[static_cast<size_t>(textureIndex)].source;
+  if (source < 0 || static_cast<size_t>(source) >= model.images.size()) return nullptr;
+  const auto& img = model.images[static_cast<size_t>(source)];
   engine::Image out;
-  if (!img.image.empty() && img.component == 4 && img.bits == 8) {
-    out.width = img.width;
-    out.height = img.height;
-    out.rgba = img.image;
-  } else if (img.bufferView >= 0 && img.bufferView < static_cast<int>(model.bufferViews.size())) {
-    const auto& view = model.bufferViews[img.bufferView];
-    const auto& buf = model.buffers[view.buffer].data;
-    if (view.byteOffset + view.byteLength > buf.size()) return nullptr;
+  if (img.bufferView >= 0) {
+    if (static_cast<size_t>(img.bufferView) >= model.bufferViews.size()) return nullptr;
+    const auto& view = model.bufferViews[static_cast<size_t>(img.bufferView)];
+    if (view.buffer < 0 || static_cast<size_t>(view.buffer) >= model.buffers.size()) return nullptr;
+    const auto& buf = model.buffers[static_cast<size_t>(view.buffer)].data;
+    if (view.byteOffset > buf.size() || view.byteLength > buf.size() - view.byteOffset) {
+      engine::Log::Error("[render] mesh '" + origin + "': a picture lies past its buffer");
+      return nullptr;
+    }
     auto decoded = engine::DecodeImage(
         std::string_view(reinterpret_cast<const char*>(buf.data() + view.byteOffset),
                          view.byteLength),
         origin);
     if (!decoded) return nullptr;
     out = std::move(*decoded);
+  } else if (!img.image.empty() && img.component == 4 && img.bits == 8) {
+    out.width = img.width;
+    out.height = img.height;
+    out.rgba = img.image;
   } else {
     return nullptr;
   }
@@ -237,21 +350,25 @@ bool AddPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim,
   auto pos = prim.attributes.find("POSITION");
   if (pos == prim.attributes.end()) return false;
   std::vector<float> p, n, uv;
-  if (!ReadAccessor(model, pos->second, 3, p)) return false;
+  if (!ReadFloats(model, pos->second, TINYGLTF_TYPE_VEC3, 3, p)) return false;
   size_t count = p.size() / 3;
   if (auto it = prim.attributes.find("NORMAL"); it != prim.attributes.end())
-    if (!ReadAccessor(model, it->second, 3, n) || n.size() != p.size()) n.clear();
+    if (!ReadFloats(model, it->second, TINYGLTF_TYPE_VEC3, 3, n) || n.size() != p.size()) n.clear();
   if (auto it = prim.attributes.find("TEXCOORD_0"); it != prim.attributes.end())
-    if (!ReadAccessor(model, it->second, 2, uv) || uv.size() != count * 2) uv.clear();
+    if (!ReadFloats(model, it->second, TINYGLTF_TYPE_VEC2, 2, uv) || uv.size() != count * 2)
+      uv.clear();
   std::vector<uint32_t> idx;
   if (prim.indices >= 0) {
-    if (!ReadAccessor(model, prim.indices, 1, idx)) return false;
+    if (!ReadIndices(model, prim.indices, idx)) return false;
   } else {
     idx.resize(count);
     for (size_t i = 0; i < count; ++i) idx[i] = static_cast<uint32_t>(i);
   }
   for (uint32_t i : idx)
     if (i >= count) return false;
+  if (count > kMaxMeshVertices - out.vertices.size() ||
+      idx.size() > kMaxMeshIndices - out.indices.size())
+    return false;
   uint32_t base = static_cast<uint32_t>(out.vertices.size());
   engine::Mat4 normalM = m.Inverse().Transposed();
   for (size_t i = 0; i < count; ++i) {
@@ -281,46 +398,66 @@ bool AddPrimitive(const tinygltf::Model& model, const tinygltf::Primitive& prim,
   return true;
 }
 
-void AddNode(const tinygltf::Model& model, int index, const engine::Mat4& parent, MeshData& out,
-             bool& ok, std::set<int>& seen) {
-  if (index < 0 || index >= static_cast<int>(model.nodes.size()) || !seen.insert(index).second)
-    return;
-  const auto& node = model.nodes[index];
-  engine::Mat4 m = parent * NodeMatrix(node);
-  if (node.mesh >= 0 && node.mesh < static_cast<int>(model.meshes.size()))
-    for (const auto& prim : model.meshes[node.mesh].primitives)
-      ok = AddPrimitive(model, prim, m, out) && ok;
-  for (int c : node.children) AddNode(model, c, m, out, ok, seen);
+// Every node reachable from `roots`, each once, parents before children, with its world matrix.
+// A stack of our own: node chains in a file may be as deep as the file is long.
+bool AddNodes(const tinygltf::Model& model, const std::vector<int>& roots, MeshData& out) {
+  std::vector<std::pair<int, engine::Mat4>> stack;
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.emplace_back(*it, engine::Mat4{});
+  std::vector<bool> seen(model.nodes.size(), false);
+  size_t walked = 0;
+  bool ok = true;
+  while (!stack.empty()) {
+    auto [index, parent] = stack.back();
+    stack.pop_back();
+    if (index < 0 || static_cast<size_t>(index) >= model.nodes.size() ||
+        seen[static_cast<size_t>(index)])
+      continue;
+    seen[static_cast<size_t>(index)] = true;
+    if (++walked > kMaxNodesWalked) return false;
+    const auto& node = model.nodes[static_cast<size_t>(index)];
+    engine::Mat4 m = parent * NodeMatrix(node);
+    if (!FiniteMatrix(m)) return false;
+    if (node.mesh >= 0 && static_cast<size_t>(node.mesh) < model.meshes.size())
+      for (const auto& prim : model.meshes[static_cast<size_t>(node.mesh)].primitives)
+        ok = AddPrimitive(model, prim, m, out) && ok;
+    for (auto c = node.children.rbegin(); c != node.children.rend(); ++c) stack.emplace_back(*c, m);
+  }
+  return ok;
 }
 
-std::optional<MeshData> LoadGlb(std::string_view path) {
-  auto bytes = engine::Resources::LoadBytes(path);
-  if (!bytes) {
-    engine::Log::Error("[render] mesh '" + std::string(path) + "' not found");
+}  // namespace
+
+std::optional<MeshData> ReadGlb(std::string_view bytes, const std::string& path) {
+  if (bytes.size() > std::numeric_limits<unsigned>::max()) {
+    engine::Log::Error("[render] mesh '" + path + "' is too large");
     return std::nullopt;
   }
   tinygltf::Model model;
   tinygltf::TinyGLTF loader;
+  loader.SetImageLoader(DecodeGltfImage, const_cast<std::string*>(&path));
+  GltfFiles files;
+  if (size_t slash = path.rfind('/'); slash != std::string::npos)
+    files.folder = path.substr(0, slash + 1);
+  loader.SetFsCallbacks({GltfFileExists, GltfExpandPath, GltfReadFile, GltfWriteFile, &files});
   std::string err, warn;
   bool loaded = loader.LoadBinaryFromMemory(&model, &err, &warn,
-                                            reinterpret_cast<const unsigned char*>(bytes->data()),
-                                            static_cast<unsigned>(bytes->size()));
+                                            reinterpret_cast<const unsigned char*>(bytes.data()),
+                                            static_cast<unsigned>(bytes.size()));
   if (!loaded) {
-    engine::Log::Error("[render] cannot read mesh '" + std::string(path) + "': " + err);
+    engine::Log::Error("[render] cannot read mesh '" + path + "': " + err);
     return std::nullopt;
   }
   MeshData out;
-  bool ok = true;
-  std::set<int> seen;
-  int sceneIndex = model.defaultScene >= 0 ? model.defaultScene : 0;
-  if (sceneIndex < static_cast<int>(model.scenes.size())) {
-    for (int n : model.scenes[sceneIndex].nodes) AddNode(model, n, engine::Mat4{}, out, ok, seen);
+  std::vector<int> roots;
+  size_t sceneIndex = model.defaultScene >= 0 ? static_cast<size_t>(model.defaultScene) : 0;
+  if (sceneIndex < model.scenes.size()) {
+    roots = model.scenes[sceneIndex].nodes;
   } else {
-    for (size_t i = 0; i < model.nodes.size(); ++i)
-      AddNode(model, static_cast<int>(i), engine::Mat4{}, out, ok, seen);
+    for (size_t i = 0; i < model.nodes.size(); ++i) roots.push_back(static_cast<int>(i));
   }
-  if (!ok || out.indices.empty()) {
-    engine::Log::Error("[render] mesh '" + std::string(path) + "' has no usable triangles");
+  if (!AddNodes(model, roots, out) || out.indices.empty()) {
+    engine::Log::Error("[render] mesh '" + path +
+                       "' has no usable triangles (or too many, or bad offsets or indices)");
     return std::nullopt;
   }
   if (!model.materials.empty()) {
@@ -328,12 +465,10 @@ std::optional<MeshData> LoadGlb(std::string_view path) {
     if (pbr.baseColorFactor.size() == 4)
       out.baseColor = {float(pbr.baseColorFactor[0]), float(pbr.baseColorFactor[1]),
                        float(pbr.baseColorFactor[2]), float(pbr.baseColorFactor[3])};
-    out.texture = GltfTexture(model, pbr.baseColorTexture.index, std::string(path));
+    out.texture = GltfTexture(model, pbr.baseColorTexture.index, path);
   }
   return out;
 }
-
-}  // namespace
 
 MeshPtr MakeMesh(std::string path, std::vector<MeshVertex> vertices,
                  std::vector<uint32_t> indices) {
@@ -363,8 +498,10 @@ MeshPtr LoadMesh(std::string_view path) {
     made = Plane();
   else if (path.starts_with("builtin:"))
     engine::Log::Error("[render] unknown built-in mesh '" + std::string(path) + "'");
-  else
-    made = LoadGlb(path);
+  else if (auto bytes = engine::Resources::LoadBytes(path); !bytes)
+    engine::Log::Error("[render] mesh '" + std::string(path) + "' not found");
+  else if (!(made = ReadGlb(*bytes, std::string(path))))
+    made = Cube();  // a bad file still shows where its object is
   MeshPtr result;
   if (made) {
     made->path = std::string(path);

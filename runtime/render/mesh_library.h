@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +35,12 @@ struct MeshData {
 };
 using MeshPtr = std::shared_ptr<const MeshData>;
 
-// Null (and logged once per path) when the path is unknown or the file is bad.
+// Null (and logged once per path) when the path is unknown or the file is missing; a file that
+// is there but bad (broken, hostile, too large) is logged and answered with the built-in cube.
 MeshPtr LoadMesh(std::string_view path);
+// The reader behind LoadMesh for the bytes of one .glb file; nullopt (and logged) when bad.
+// `origin` names the file in messages and is the folder that relative "uri"s are read from.
+std::optional<MeshData> ReadGlb(std::string_view bytes, const std::string& origin);
 // Builds a mesh from parts (tests, generated shapes); computes bounds and gives it an id.
 MeshPtr MakeMesh(std::string path, std::vector<MeshVertex> vertices, std::vector<uint32_t> indices);
 

@@ -1,5 +1,10 @@
 // The render module: nothing per frame (fronts draw when they present); it offers the driver's
 // "screenshot" command and finds 3D nodes on screen for "tap_node".
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -18,9 +23,29 @@
 namespace rt {
 namespace {
 
+// A screenshot replaces a regular file or makes a new one in a folder that is already there;
+// it never makes folders, and never replaces a device, a pipe, a socket or a folder.
+void CheckScreenshotTarget(const std::string& file) {
+  if (file.empty()) throw engine::DriverError("screenshot needs a \"file\"");
+  if (file.find('\0') != std::string::npos)
+    throw engine::DriverError("screenshot: the file name holds a NUL byte");
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode))
+      throw engine::DriverError("screenshot: '" + file + "' is not a regular file");
+    return;
+  }
+  if (errno != ENOENT)
+    throw engine::DriverError("screenshot: cannot use '" + file + "': " + std::strerror(errno));
+  std::string folder = std::filesystem::path(file).parent_path().string();
+  if (folder.empty()) folder = ".";
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    throw engine::DriverError("screenshot: there is no folder '" + folder + "'");
+}
+
 engine::Json Screenshot(const engine::Json& request) {
   std::string file = engine::Driver::String(request, "file");
-  if (file.empty()) throw engine::DriverError("screenshot needs a \"file\"");
+  CheckScreenshotTarget(file);
   std::string error;
   auto img = engine::Renderer::Screenshot(&error);
   if (!img) throw engine::DriverError("screenshot: " + error);

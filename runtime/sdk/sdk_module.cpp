@@ -1,11 +1,15 @@
-// The stand-ins' module: a fresh record for every engine and the driver's "native" query.
+// The stand-ins' module: a fresh record for every engine, the adverts' frame, and the driver's
+// "native", "ads" and "notifications" commands.
 #include <memory>
 #include <type_traits>
 
 #include "engine/driver.h"
 #include "engine/native.h"
+#include "engine/time.h"
 #include "runtime/core/front_state.h"
 #include "runtime/core/module.h"
+#include "runtime/sdk/ad_stand_in.h"
+#include "runtime/sdk/notification_stand_in.h"
 
 namespace rt {
 namespace {
@@ -39,10 +43,25 @@ class SdkModule final : public Subsystem {
  public:
   SdkModule() {
     engine::Native::ClearRecord();
+    ads::Reset();
+    notifications::Reset();
     engine::Driver::Register("native", NativeQuery);
+    engine::Driver::Register("ads", ads::DriverCommand);
+    engine::Driver::Register("notifications", notifications::DriverQuery);
   }
-  ~SdkModule() override { engine::Driver::Unregister("native"); }
+  ~SdkModule() override {
+    engine::Driver::Unregister("native");
+    engine::Driver::Unregister("ads");
+    engine::Driver::Unregister("notifications");
+    ads::Reset();
+    notifications::Reset();
+  }
   const char* name() const override { return "sdk"; }
+  // After the canvas (order 400) has handled the pointer, before game Update.
+  void EarlyUpdate() override {
+    ads::Tick(engine::Time::unscaledDeltaTime());
+    notifications::Tick();
+  }
 };
 
 }  // namespace

@@ -49,7 +49,7 @@ class LineReader {
  private:
   void Run() {
     std::string line;
-    while (std::getline(std::cin, line)) {
+    while (ReadDriverLine(std::cin, line)) {
       std::lock_guard lock(mutex_);
       lines_.push_back(line);
     }

@@ -43,9 +43,12 @@ void WriteBoardAssets(const std::string& root) {
       {"roots",
        Json::array(
            {Json{{"name", "Main Camera"},
-                 {"position", {0, 18, 1.5}},
+                 // Where the host's camera handle holds the board camera; wide enough for the
+                 // whole platform.
+                 {"position", {0, 10, 0}},
                  {"euler", {90, 0, 0}},
-                 {"components", Json::array({Json{{"type", "Camera"}, {"main", true}}})}},
+                 {"components",
+                  Json::array({Json{{"type", "Camera"}, {"main", true}, {"fieldOfView", 110}}})}},
             Json{{"name", "Platform"},
                  {"position", {0, -0.25, 1.5}},
                  {"layer", "Platform"},
@@ -69,7 +72,7 @@ void WriteBoardAssets(const std::string& root) {
                  Json::array(
                      {Json{{"name", "tuopan"}, {"children", places}},
                       Json{{"name", "MaskCube"},
-                           {"position", {0, 12, 1.5}},
+                           {"position", {0, 8, 1.5}},
                            {"layer", "Mask"},
                            {"components", Json::array({Json{{"type", "BoxCollider"},
                                                             {"enabled", false},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -303,6 +304,36 @@ TEST_F(GameCtrlTest, ANewDayWhilePlayingMovesTheBonusDayOn) {
   today = 20260311;
   Run(11.0f);  // the board looks at the date every 600 frames
   EXPECT_EQ(ledger->data.loadDayCount(), 2);
+}
+
+}  // namespace
+}  // namespace board_test
+
+namespace board_test {
+namespace {
+
+// A piece that got off the board (through the floor, over a wall) is put back over the
+// platform, where it can be played again.
+TEST_F(GameCtrlTest, PiecesOffTheBoardArePutBackOverThePlatform) {
+  StartAtLevel(0);
+  Run(2.0f);
+  ASSERT_EQ(ctrl().PingTaiProp.size(), 3u);
+  const Vec3 lost[] = {{0, -30, 2}, {9, 0.5f, 2}, {0, 0.5f, -8}};
+  for (const Vec3& where : lost) {
+    SCOPED_TRACE(testing::Message() << "lost at " << where.x << "," << where.y << "," << where.z);
+    Node* piece = ctrl().PingTaiProp[0].get();
+    const int before = ctrl().piecesPutBack;
+    piece->SetPosition(where);
+    Run(3.0f);
+    EXPECT_EQ(ctrl().piecesPutBack, before + 1);
+    Vec3 p = piece->position();
+    EXPECT_GT(p.y, -0.5f);
+    EXPECT_LT(std::fabs(p.x), 4.0f);
+    EXPECT_GT(p.z, -2.0f);
+    EXPECT_LT(p.z, 6.5f);
+  }
+  LayOutAndSettle();
+  EXPECT_EQ(ctrl().piecesPutBack, 3) << "pieces resting on the platform are left alone";
 }
 
 }  // namespace

@@ -79,6 +79,8 @@ TEST_F(LevelRecordTest, StoredMembersAreReadByNameWithDefaultsForTheRest) {
       {R"({"currentLV":7})", 7, "only the level"},
       {R"({"golds":3,"currentLV":12,"isShake":false})", 12, "another order"},
       {R"({"currentLV":-4})", 0, "a level below the first"},
+      {R"({"currentLV":5.0})", 5, "a whole number written as a float"},
+      {R"({"currentLV":5.5})", 0, "not a whole number"},
       {R"({"currentLV":"9","SkinList":"x","yinYueValue":[1]})", 0, "mistyped members"},
   };
   for (const Row& row : rows) {
@@ -87,6 +89,14 @@ TEST_F(LevelRecordTest, StoredMembersAreReadByNameWithDefaultsForTheRest) {
     EXPECT_EQ(d.currentLV, row.level) << row.why;
     EXPECT_EQ(d.SkinList, GameData().SkinList) << row.why;
     EXPECT_EQ(d.yinYueValue, 1.0) << row.why;
+  }
+  // A member that cannot be read is named once in the log.
+  engine::files::WriteAtomic(File(), R"({"currentLV":"9","golds":2})");
+  {
+    tessaro::test::LogCapture log;
+    EXPECT_EQ(Load().golds, 2);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains("\"currentLV\""));
   }
   engine::files::WriteAtomic(File(), R"({"golds":3,"isShake":false})");
   GameData& d = Load();

@@ -1,5 +1,6 @@
 // Runs the game binary as a process and talks to its driver through pipes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -26,6 +27,14 @@ TEST(Driver, StepsAnswersAndQuits) {
   EXPECT_EQ(Parse(r.lines[1])["ok"], true);
 }
 
+namespace {
+std::string ManyMembers(int n) {
+  std::string line = "{\"cmd\":\"step\"";
+  for (int i = 0; i < n; ++i) line += ",\"" + std::to_string(i) + "\":0";
+  return line + "}";
+}
+}  // namespace
+
 TEST(Driver, BadLinesAreAnsweredAndTheDriverReadsOn) {
   struct Case {
     std::string line;
@@ -45,6 +54,8 @@ TEST(Driver, BadLinesAreAnsweredAndTheDriverReadsOn) {
       {"{\"cmd\":\"find\"}", "path"},
       {"{\"cmd\":\"key\",\"key\":\"hyperspace\"}", "hyperspace"},
       {"{\"cmd\":\"pause\",\"paused\":\"yes\"}", "paused"},
+      {"{\"cmd\":\"step\",\"pad\":\"" + std::string(1 << 20, 'x') + "\"}", "1 MB"},
+      {ManyMembers(60000), "members"},  // under 1 MB, too many members for a command
   };
   std::string input;
   for (auto& c : cases) input += c.line + "\n";
@@ -55,9 +66,10 @@ TEST(Driver, BadLinesAreAnsweredAndTheDriverReadsOn) {
   for (size_t i = 0; i < cases.size(); ++i) {
     engine::Json a = Parse(r.lines[i]);
     ASSERT_FALSE(a.is_discarded()) << r.lines[i];
-    EXPECT_EQ(a["ok"], false) << cases[i].line;
+    const std::string shown = cases[i].line.substr(0, 80);
+    EXPECT_EQ(a["ok"], false) << shown;
     EXPECT_NE(a.value("error", std::string()).find(cases[i].errorPart), std::string::npos)
-        << cases[i].line << " -> " << r.lines[i];
+        << shown << " -> " << r.lines[i];
   }
   EXPECT_EQ(Parse(r.lines.back())["frame"], 2);
   EXPECT_EQ(r.err.find("{\"ok\""), std::string::npos) << "answers go to standard output only";
@@ -95,4 +107,50 @@ TEST(Options, BadCommandLinesPrintUsageAndExit2) {
   EXPECT_EQ(help.exitCode, 0);
   ASSERT_FALSE(help.lines.empty());
   EXPECT_NE(help.lines[0].find("usage:"), std::string::npos);
+}
+
+// A screenshot makes a new file in an existing folder or replaces a regular file; anything else
+// is refused and left as it was.
+TEST(Driver, ScreenshotsGoOnlyToRegularFilesInFoldersThatExist) {
+  tessaro::test::TempDir dir;
+  const std::string fifo = dir / "pipe", folder = dir / "folder", kept = dir / "kept.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  struct Case {
+    std::string file, errorPart;  // empty errorPart: written
+  };
+  const std::vector<Case> cases = {
+      {dir / "new.png", ""},
+      {kept, ""},
+      {kept, ""},  // replaced
+      {dir / "missing/shot.png", "no folder"},
+      {fifo, "not a regular file"},
+      {folder, "not a regular file"},
+      {"/dev/null", "not a regular file"},
+      {std::string(dir / "nul") + std::string(1, '\0') + "x.png", "NUL"},
+  };
+  std::string input;
+  for (auto& c : cases)
+    input += engine::Json({{"cmd", "screenshot"}, {"file", c.file}}).dump() + "\n";
+  Result r = Tessaro({"--headless", "--drive", "--scene", "Nothing"}, input);
+  ASSERT_EQ(r.lines.size(), cases.size()) << r.err;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    engine::Json a = Parse(r.lines[i]);
+    if (cases[i].errorPart.empty()) {
+      EXPECT_EQ(a["ok"], true) << r.lines[i];
+    } else {
+      EXPECT_EQ(a["ok"], false) << r.lines[i];
+      EXPECT_NE(a.value("error", std::string()).find(cases[i].errorPart), std::string::npos)
+          << r.lines[i];
+    }
+  }
+  struct stat st {};
+  EXPECT_EQ(::stat((dir / "missing").c_str(), &st), -1) << "no folder is made";
+  ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(::stat((dir / "nul").c_str(), &st), -1) << "nothing written under the cut name";
+  ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
 }

@@ -8,8 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "engine/behaviour.h"
+#include "engine/node.h"
 #include "framework/exception.h"
 #include "recording_log.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 
@@ -86,6 +89,44 @@ TEST(EventLoop, HandlersOfTheSameFunctionOnOtherTargetsAreDistinct) {
   auto lambda = [&trace](BaseEvent&) { trace.push_back("lambda"); };
   EXPECT_EQ(EventHandler::Make(&a, "key", lambda), EventHandler::Make(&a, "key", lambda));
   EXPECT_FALSE(EventHandler::Make(&a, "key", lambda) == EventHandler::Make(&a, "other", lambda));
+}
+
+TEST(EventLoop, TheNameOfAHandlerIsNotPartOfItsIdentity) {
+  std::vector<std::string> trace;
+  Listener a{&trace, "a"};
+  EXPECT_EQ(EventHandler::Bind(&a, &Listener::OnPing, "OnPing"),
+            EventHandler::Bind(&a, &Listener::OnPing, "shown otherwise"));
+  EXPECT_EQ(EventHandler::Bind(&a, &Listener::OnPing, "OnPing"),
+            EventHandler::Bind(&a, &Listener::OnPing));
+  EventLoop loop;
+  loop.AddEvent<Ping>(EventHandler::Bind(&a, &Listener::OnPing, "OnPing"));
+  loop.RemoveEvent<Ping>(EventHandler::Bind(&a, &Listener::OnPing));
+  loop.SendEvent(Ping(1));
+  EXPECT_TRUE(trace.empty());
+  EXPECT_TRUE(loop.EventTypes().empty());
+}
+
+class EventLoopOwners : public tessaro::test::EngineTest {};
+
+TEST_F(EventLoopOwners, AHandlerOfADestroyedBehaviourIsNeverCalled) {
+  struct Owner : engine::Behaviour {
+    int* heard;
+    void OnPing(Ping&) { ++*heard; }
+    void OnAny(BaseEvent&) { ++*heard; }
+  };
+  int heard = 0;
+  engine::Node* n = engine::Node::Create("owner");
+  Owner* o = n->AddBehaviour<Owner>();
+  o->heard = &heard;
+  EventLoop loop;
+  loop.AddEvent<Ping>(EventHandler::Bind(o, &Owner::OnPing));
+  loop.AddEvent<Ping>(EventHandler::Make(o, "any", [o](BaseEvent& e) { o->OnAny(e); }));
+  loop.SendEvent(Ping(1));
+  EXPECT_EQ(heard, 2);
+  engine::Destroy(n);  // gone with its handlers still registered
+  Step();
+  loop.SendEvent(Ping(2));
+  EXPECT_EQ(heard, 2);
 }
 
 TEST(EventLoop, ChangesDuringASendApplyFromTheNextSend) {

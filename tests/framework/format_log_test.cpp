@@ -51,6 +51,11 @@ TEST(Format, FillsPlaceholders) {
       {"{0:X} {0:x4} {1:X}", {255, int8_t{-1}}, "FF 00ff FF"},
       {"{0:0.00} {0:#.##} {1:000} {2:#,##0}", {2.5, 7, 12345}, "2.50 2.5 007 12,345"},
       {"{0} {1} {2} {3}", {true, 0.1f, 'c', 1e20}, "True 0.1 c 1E+20"},
+      // Written out in full from 0.0001 up to 1E+15, as the game's texts show them.
+      {"{0} {1} {2} {3} {4}",
+       {0.0001, 0.00001, 123456.75, -2.5e-3, 1e14},
+       "0.0001 1E-05 123456.75 -0.0025 100000000000000"},
+      {"{0} {1} {2}", {1e15, 1234567.0f, 0.0}, "1E+15 1234567 0"},
       {"[{0}] [{0:D5}]", {static_cast<const char*>(nullptr)}, "[] []"},
       {"{0:D9}", {"text ignores formats"}, "text ignores formats"},
       {"{0}", {Named{}}, "named"},

@@ -176,13 +176,50 @@ TEST_F(SceneSwitch, UnknownScenesChangeNothing) {
   EXPECT_EQ(sc.CurScene(), current);
 }
 
-TEST_F(SceneSwitch, AnUnloadNoLoadSceneAskedForKeepsTheScene) {
+TEST_F(SceneSwitch, AnEngineLoadNobodyAskedForNeitherReplacesNorReinitialisesTheScene) {
   SceneController& sc = SceneController::Instance();
   Norvane::BaseScene* current = sc.CurScene();
+  tessaro::test::LogCapture engineLog;
   engine::SceneManager::LoadScene("Plain");  // straight through the engine; Plain has no loader
   Step();
   EXPECT_EQ(engine::SceneManager::current().name(), "Plain");
   EXPECT_EQ(sc.CurScene(), current);
+  EXPECT_FALSE(current->IsDestroyed());
+  EXPECT_EQ(canvasInits, 1) << "Init ran once, at the scene's own load";
+  EXPECT_EQ(engineLog.Count(engine::LogLevel::Error), 0);
+
+  // Its own notices, sent again, change nothing either.
+  sc.OnSceneUnloaded("Plain");
+  sc.OnSceneLoaded("Plain");
+  EXPECT_EQ(sc.CurScene(), current);
+  EXPECT_EQ(canvasInits, 1);
+  EXPECT_EQ(engineLog.Count(engine::LogLevel::Error), 0);
+}
+
+TEST_F(SceneSwitch, ALoadReleasesOnlyTheTemplatesNothingHolds) {
+  tessaro::test::WriteResource(assets_.path(), "Held.json", R"({"name": "Held"})");
+  tessaro::test::WriteResource(assets_.path(), "Loose.json", R"({"name": "Loose"})");
+  engine::TemplatePtr held = engine::Resources::Load("Held");
+  const engine::Template* loose = engine::Resources::Load("Loose").get();
+  ASSERT_TRUE(held && loose);
+  std::weak_ptr<const engine::Template> looseWatch = engine::Resources::Load("Loose");
+  SceneController::Instance().LoadScene<Norvane::GameScene>();
+  Step();
+  EXPECT_EQ(engine::Resources::Load("Held"), held) << "still cached: someone holds it";
+  EXPECT_TRUE(looseWatch.expired()) << "released: nothing held it";
+}
+
+// Another class with the scene's simple name.
+namespace other {
+struct GameScene : Norvane::UniformScene {};
+}  // namespace other
+
+TEST_F(SceneSwitch, GetSceneOfAnotherClassWithTheSameNameIsNull) {
+  SceneController& sc = SceneController::Instance();
+  sc.LoadScene<Norvane::GameScene>();
+  Step();
+  ASSERT_NE(sc.GetScene<Norvane::GameScene>(), nullptr);
+  EXPECT_EQ(sc.GetScene<other::GameScene>(), nullptr);
 }
 
 }  // namespace fwtest

@@ -82,6 +82,27 @@ TEST_F(LedgerTest, BalanceAndDayAreCappedOnEveryAssignmentAndOnLoad) {
     EXPECT_EQ(l.data.moneyQuan(), row.wantMoney) << row.money;
     EXPECT_EQ(l.data.loadDayCount(), row.wantDay) << row.day;
   }
+  // As other writers store them: floats, numbers past the integer range, a day that never began.
+  struct Stored {
+    const char* money;
+    const char* day;
+    int wantMoney, wantDay;
+    int warnings;
+  };
+  const Stored stored[] = {{"5000000000", "3", 1000000, 3, 0}, {"-5000000000", "3", 0, 3, 0},
+                           {"12.0", "4.0", 12, 4, 0},          {"12.5", "4", 0, 4, 1},
+                           {"\"12\"", "0", 0, 1, 1},           {"7", "-3", 7, 1, 0}};
+  for (const Stored& row : stored) {
+    SCOPED_TRACE(std::string(row.money) + " / " + row.day);
+    WriteFile(std::string("{\"moneyQuan\":") + row.money + ",\"loadDayCount\":" + row.day +
+              ",\"dayLoadDate\":" + std::to_string(today) + "}");
+    tessaro::test::LogCapture log;
+    HD_DataManager& l = Reopen();
+    EXPECT_EQ(l.data.moneyQuan(), row.wantMoney);
+    EXPECT_EQ(l.data.loadDayCount(), row.wantDay);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning), row.warnings);
+    EXPECT_EQ(log.Contains("\"moneyQuan\""), row.warnings > 0);
+  }
 }
 
 TEST_F(LedgerTest, TasksCountUpToTheirTargetsAndSaveOnlyWhenMoved) {
@@ -181,16 +202,27 @@ TEST_F(LedgerTest, StoredFilesAreReadByNameWithDefaultsAndRanges) {
   EXPECT_TRUE(ledger().UpdateTask(13));
 }
 
-TEST_F(LedgerTest, UnreadableFileIsMovedAsideAndDefaultsWritten) {
-  const char* bad[] = {"{\"moneyQuan\": 12", "[1,2,3]", ""};
-  for (const char* text : bad) {
-    SCOPED_TRACE(text);
-    WriteFile(text);
+TEST_F(LedgerTest, DamagedFilesAreKeptAsideInNumberedCopiesAndDefaultsWritten) {
+  // Each damaged file goes to the next free copy; the first copy is never replaced, and with
+  // every place taken the last one is reused.
+  struct Case {
+    const char* text;
+    const char* keptAs;
+  };
+  const Case cases[] = {{"{\"moneyQuan\": 12", ".corrupt"},
+                        {"[1,2,3]", ".corrupt.1"},
+                        {"", ".corrupt.2"},
+                        {"{{", ".corrupt.2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    WriteFile(c.text);
     tessaro::test::LogCapture log;
     HD_DataManager& l = Reopen();
     EXPECT_EQ(l.data.moneyQuan(), 0);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
-    EXPECT_EQ(*engine::files::ReadAll(File() + ".corrupt"), text);
+    EXPECT_TRUE(log.Contains(std::string("kept it as ") + File() + c.keptAs));
+    EXPECT_EQ(*engine::files::ReadAll(File() + c.keptAs), c.text);
+    EXPECT_EQ(*engine::files::ReadAll(File() + ".corrupt"), cases[0].text);
     EXPECT_EQ(Saved()["GuaKaCount"], 50);
   }
 }

@@ -45,6 +45,18 @@ TEST_F(ObjectPoolTest, KeepsAtMostMaxFreeNodesLastReleasedFirst) {
   EXPECT_EQ(pool->freeCount(), 0);
 }
 
+TEST_F(ObjectPoolTest, ANodeReleasedTwiceIsHandedOutOnce) {
+  NodePool* pool = pools().CreatePool("coins", source, 4);
+  engine::Node* a = pool->Acquire();
+  pool->Release(a);
+  pool->Release(a);
+  EXPECT_EQ(pool->freeCount(), 1);
+  engine::Node* first = pool->Acquire();
+  engine::Node* second = pool->Acquire();
+  EXPECT_EQ(first, a);
+  EXPECT_NE(second, a) << "two holders of one node";
+}
+
 TEST_F(ObjectPoolTest, ZeroLimitDestroysEveryReleasedNode) {
   NodePool* pool = pools().CreatePool("none", source, 0);
   engine::Ref<engine::Node> n = pool->Acquire();

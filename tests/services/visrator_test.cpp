@@ -2,13 +2,40 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "engine/native.h"
+#include "engine/paths.h"
 #include "engine/prefs.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
 
 using Lumo::Visrator;
+
+// Services, and the store under them, touch no disk before an engine chooses the data folder:
+// a test or tool run must never write a real user's preferences.
+TEST(ServicesBeforeTheEngine, NeitherReadNorWriteThePreferenceFile) {
+  tessaro::test::TempDir home;
+  std::filesystem::create_directories(home / "xdg");
+  std::string oldXdg = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+  ::setenv("XDG_DATA_HOME", (home / "xdg").c_str(), 1);
+  engine::files::WriteAtomic(home / "xdg/tessaro/prefs.json", R"({"visratorIsOnKey":{"int":0}})");
+  const std::string before = *engine::files::ReadAll(home / "xdg/tessaro/prefs.json");
+  tessaro::test::LogCapture log;
+  Visrator::Instance().Reload();
+  Visrator::Instance().SetIsOn(true);
+  engine::Prefs::SetInt("MyBest", 1);
+  engine::Prefs::Save();
+  if (oldXdg.empty())
+    ::unsetenv("XDG_DATA_HOME");
+  else
+    ::setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
+  EXPECT_EQ(engine::Prefs::GetInt("MyBest", -1), -1);
+  EXPECT_EQ(*engine::files::ReadAll(home / "xdg/tessaro/prefs.json"), before);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
+}
 
 class VisratorTest : public tessaro::test::EngineTest {
  protected:
@@ -75,9 +102,17 @@ TEST_F(VisratorTest, TruncatesTheProductTowardZero) {
   Visrator& v = Visrator::Instance();
   v.Reload();
   v.SetIsOn(true);
-  v.SetVibrator(0.99f);  // 59.4
-  ASSERT_EQ(engine::Native::Calls().size(), 1u);
-  EXPECT_EQ(std::get<int64_t>(engine::Native::Calls()[0].args[1]), 59);
+  struct Case {
+    float intensity;
+    int64_t sent;
+  };
+  const Case cases[] = {{0.99f, 59}, {0.7f, 42}, {0.1f, 6}, {-0.5f, -30}};
+  for (const Case& c : cases) {
+    engine::Native::ClearRecord();
+    v.SetVibrator(c.intensity);
+    ASSERT_EQ(engine::Native::Calls().size(), 1u);
+    EXPECT_EQ(std::get<int64_t>(engine::Native::Calls()[0].args[1]), c.sent) << c.intensity;
+  }
 }
 
 }  // namespace

@@ -67,6 +67,28 @@ TEST(MainManagerRegistry, KeysDuplicatesAndChangesWhileFiring) {
   EXPECT_EQ(log, (std::vector<std::string>{"y.B", "x.on"}));
 }
 
+class Registry : public tessaro::test::ShellTest {};
+
+TEST_F(Registry, ACallbackOfADestroyedBehaviourIsNeverCalled) {
+  struct Ticking : engine::Behaviour {
+    int* calls;
+    void Tick() { ++*calls; }
+  };
+  MainManager& m = MainManager::Instance();
+  m.Init();
+  int calls = 0;
+  engine::Node* n = engine::Node::Create("ticking");
+  Ticking* t = n->AddBehaviour<Ticking>();
+  t->calls = &calls;
+  m.RegisterUpdate(Callback<>(t, &Ticking::Tick));
+  m.InvokeUpdate();
+  engine::Destroy(n);  // gone without unregistering
+  Step();
+  m.InvokeUpdate();
+  EXPECT_EQ(calls, 1);
+  m.Init();
+}
+
 class DelayOperation : public tessaro::test::ShellTest {};
 
 TEST_F(DelayOperation, ZeroCallsAtOncePositiveWaitsUnscaledTime) {

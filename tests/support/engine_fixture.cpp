@@ -47,6 +47,8 @@ rt::EngineOptions EngineTest::MakeOptions() {
   o.seeded = true;
   o.seed = 1234;
   o.headless = true;
+  // Tests read the log as a developer does; the release configuration would silence it.
+  o.verbose = true;
   return o;
 }
 

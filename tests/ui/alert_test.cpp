@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/canvas.h"
 #include "engine/input.h"
 #include "engine/node.h"
 #include "engine/rect_transform.h"
+#include "engine/scene.h"
 #include "engine/time.h"
 #include "tests/ui/data_tree_fixture.h"
 #include "ui/alert_manager.h"
@@ -20,6 +22,10 @@ using Lumo::AlertManager;
 
 class AlertTest : public tessaro::test::DataTreeTest {
  protected:
+  void SetUp() override {
+    DataTreeTest::SetUp();
+    AlertManager::Instance().ClearTemplateCache();  // each test reads its own data tree
+  }
   void TearDown() override {
     AlertManager::SetTextSource(nullptr);
     AlertManager::Instance().HideLoading();
@@ -45,6 +51,21 @@ TEST_F(AlertTest, ToastWidthIsClampedBetweenMinimumAndScreenShare) {
       EXPECT_NEAR(width, 0.56f * CanvasWidth(), 0.5f);
     toast->OnClose(false);
   }
+}
+
+TEST_F(AlertTest, AMissingToastTemplateIsLoggedAndShowsNothing) {
+  std::filesystem::remove(assets_ / "Resources/CW_Alert.json");
+  engine::Resources::ClearCache();
+  const size_t before = ui().AlertCanvas()->node()->childCount();
+  tessaro::test::LogCapture log;
+  EXPECT_EQ(alerts().Show("保存成功"), nullptr);
+  EXPECT_EQ(alerts().ShowLan("key"), nullptr);
+  int reports = 0;
+  for (auto& [level, text] : log.lines())
+    reports += level == engine::LogLevel::Error &&
+               text.find("toast template not found: CW_Alert") != std::string::npos;
+  EXPECT_EQ(reports, 2) << "each Show tries again and says why";
+  EXPECT_EQ(ui().AlertCanvas()->node()->childCount(), before);
 }
 
 TEST_F(AlertTest, ToastAnimatesOutAndRemovesItselfEvenWhenPaused) {

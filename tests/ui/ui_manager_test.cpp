@@ -6,6 +6,7 @@
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/ui_graphics.h"
+#include "framework/routine_manager.h"
 #include "framework/scene_controller.h"
 #include "tests/ui/canvas_fixture.h"
 #include "ui/show_hide_anim.h"
@@ -210,6 +211,52 @@ TEST_F(UIManagerTest, ReplacedRegistrationSurvivesTheOldPanelsClose) {
   Step(40, 0.02f);
   EXPECT_EQ(ui().GetPanel("Panels/Effects"), second)
       << "the old panel's end must not drop the new registration";
+}
+
+TEST_F(UIManagerTest, ASecondCreateOnAnOpenPathLeavesTheFirstForClearAllPanel) {
+  engine::Ref<UIPanelBase> first = ui().Create("Panels/Plain");
+  engine::Ref<UIPanelBase> second = ui().Create("Panels/Plain");
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(ui().GetPanel("Panels/Plain"), second.get());
+  ui().ClearAllPanel(true);
+  Step();
+  EXPECT_FALSE(second);
+  EXPECT_FALSE(first) << "the panel whose entry was taken is closed as well";
+}
+
+TEST_F(UIManagerTest, ASecondCloseWhileClosingLetsTheFirstAnimationEnd) {
+  int calls = 0;
+  UIPanelBase* panel =
+      ui().Create("Panels/Effects", {}, PanelMaskMode::None, [&](const std::any&) { ++calls; });
+  Step(10);
+  engine::Ref<UIPanelBase> ref = panel;
+  panel->Close(true);
+  Step(15, 0.02f);  // 0.3 s of the 0.5 s close
+  ASSERT_TRUE(ref);
+  panel->Close(true);  // must not start the close effects over
+  Step(12, 0.02f);
+  EXPECT_FALSE(ref) << "closed 0.5 s after the first Close";
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(UIManagerTest, ARoutineCanWaitForAPanelToClose) {
+  UIPanelBase* panel = ui().Create("Panels/Plain");
+  bool closed = false;
+  auto waiter = [](std::shared_ptr<engine::AsyncOperation> wait, bool* done) -> engine::Routine {
+    co_await wait;
+    *done = true;
+  };
+  auto wait = panel->WaitClose();
+  ASSERT_NE(wait, nullptr);
+  EXPECT_TRUE(wait->routine);
+  Norvane::RoutineManager::Instance().StartRoutine(waiter(wait, &closed));
+  Step(5);
+  EXPECT_FALSE(closed);
+  EXPECT_FALSE(wait->isDone());
+  panel->Close(false);
+  Step(3);
+  EXPECT_TRUE(wait->isDone());
+  EXPECT_TRUE(closed);
 }
 
 TEST_F(UIManagerTest, MissingTemplateAndPathAreLogged) {

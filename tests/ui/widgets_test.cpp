@@ -82,6 +82,21 @@ TEST_F(WidgetsTest, SecondRollStartsFromTheShownValue) {
   EXPECT_EQ(text->text(), "0");
 }
 
+TEST_F(WidgetsTest, ARollEndsAtTheLastTargetAlsoWhenItIsTheNumberShown) {
+  engine::Node* n = UiNode("num");
+  auto* text = n->AddBehaviour<engine::Text>();
+  auto* roll = n->AddBehaviour<Lumo::ScrolNumberText>();
+  roll->ScrolToNumber(300);
+  Step(10, 1.0f / 30);
+  const int midway = roll->currentNumber();
+  ASSERT_TRUE(roll->rolling());
+  roll->ScrolToNumber(midway);  // the new target is the value on screen
+  Step(60, 1.0f / 30);
+  EXPECT_FALSE(roll->rolling());
+  EXPECT_EQ(roll->currentNumber(), midway);
+  EXPECT_EQ(text->text(), std::to_string(midway));
+}
+
 TEST_F(WidgetsTest, GreyButtonGreysItselfAndDirectChildrenOnly) {
   engine::Node* b = UiNode("btn");
   auto* image = b->AddBehaviour<engine::UiImage>();
@@ -103,6 +118,30 @@ TEST_F(WidgetsTest, GreyButtonGreysItselfAndDirectChildrenOnly) {
   EXPECT_TRUE(grey->interactable());
   EXPECT_EQ(image->material(), M::Normal);
   EXPECT_EQ(childImage->material(), M::Normal);
+}
+
+// A data tree without the grey material.
+class GreyButtonWithoutMaterial : public tessaro::test::CanvasTest {
+ protected:
+  rt::EngineOptions MakeOptions() override {
+    rt::EngineOptions o = CanvasTest::MakeOptions();
+    o.assetsDir = assets_.path();
+    return o;
+  }
+  tessaro::test::TempDir assets_;
+};
+
+TEST_F(GreyButtonWithoutMaterial, WarnsAndLeavesTheImagesAsTheyAre) {
+  engine::Node* b = engine::Node::Create("btn", ui().MainCanvas()->node());
+  auto* image = b->AddBehaviour<engine::UiImage>();
+  b->AddBehaviour<engine::Button>();
+  tessaro::test::LogCapture log;
+  auto* grey = b->AddBehaviour<Lumo::GrayButton>();
+  grey->SetInteractable(false);
+  EXPECT_FALSE(grey->GetBtn()->interactable());
+  EXPECT_EQ(image->material(), engine::UiImage::Material::Normal);
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
+  EXPECT_TRUE(log.Contains("garyMaterial is null"));
 }
 
 TEST_F(WidgetsTest, SwitchShowsOneButtonAndReportsClicks) {
@@ -161,6 +200,15 @@ TEST_F(WidgetsTest, LightSweepsAcrossItsParentAndStops) {
   effect->StopAnim();
   EXPECT_FALSE(beam->activeSelf());
   EXPECT_FALSE(effect->sweeping());
+
+  // Stopped during the wait between two sweeps: no sweep follows.
+  Lumo::MoveLightEffect* again =
+      engine::Instantiate(t, ui().MainCanvas()->node())->GetBehaviour<Lumo::MoveLightEffect>();
+  Step(103, 0.01f);  // the first sweep is over and the wait has begun
+  ASSERT_FALSE(again->sweeping());
+  again->StopAnim();
+  Step(100, 0.01f);
+  EXPECT_FALSE(again->sweeping());
 }
 
 // The bonus panel's way: a tip taken from "UIPool" by template name.

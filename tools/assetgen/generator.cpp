@@ -7,10 +7,13 @@
 
 #include "runtime/bundles/bundle_pack.h"
 #include "tools/assetgen/catalogue.h"
+#include "tools/assetgen/config_tables.h"
+#include "tools/assetgen/dev_settings.h"
 #include "tools/assetgen/effect.h"
 #include "tools/assetgen/files.h"
 #include "tools/assetgen/fonts.h"
 #include "tools/assetgen/gltf_io.h"
+#include "tools/assetgen/languages.h"
 #include "tools/assetgen/mp3.h"
 #include "tools/assetgen/piece.h"
 #include "tools/assetgen/scenes.h"
@@ -58,7 +61,8 @@ void CopyFont(const std::string& res) {
 // Configuration tables: every visible file below assets/config, by its relative path, plus
 // "Assets/Config/index.txt" naming them one a line (so the bundle is never an empty archive,
 // which the zip library does not write).
-std::vector<rt::bundles::PackEntry> ConfigEntries(const std::string& dir) {
+std::vector<rt::bundles::PackEntry> ConfigEntries(const std::string& dir,
+                                                  const std::vector<CatalogueEntry>& catalogue) {
   std::vector<rt::bundles::PackEntry> out;
   std::error_code ec;
   if (std::filesystem::is_directory(dir, ec))
@@ -68,8 +72,10 @@ std::vector<rt::bundles::PackEntry> ConfigEntries(const std::string& dir) {
       if (rel.empty() || rel[0] == '.' || rel.find("/.") != std::string::npos) continue;
       auto bytes = ReadFile(f.path().string());
       if (!bytes) throw std::runtime_error("cannot read " + f.path().string());
-      out.push_back({"Assets/Config/" + rel, *bytes});
+      bool table = rel.ends_with(".csv");
+      out.push_back({"Assets/Config/" + rel, table ? CleanTable(*bytes) : *bytes});
     }
+  out.push_back({"Assets/Config/Catalogue.csv", CatalogueTable(catalogue)});
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
   std::string index;
   const std::string prefix = "Assets/Config/";
@@ -141,18 +147,20 @@ std::vector<std::string> Generate(const GenOptions& opt) {
   if (!errors.empty()) return errors;
 
   try {
+    WriteLanguages(opt.sourceDir + "/languages", res);
     CopyHandResources(opt.sourceDir + "/Resources", res);
     std::string err;
     std::vector<rt::bundles::PackEntry> audio;
     for (size_t i = 0; i < mp3.size(); ++i)
       audio.push_back({"Assets/Audio/" + SoundList()[i].file, mp3[i]});
     Check(rt::bundles::PackEntries(audio, bundles + "/audio", &err), "bundle audio", err);
-    Check(rt::bundles::PackEntries(ConfigEntries(opt.sourceDir + "/config"), bundles + "/config",
-                                   &err),
+    Check(rt::bundles::PackEntries(ConfigEntries(opt.sourceDir + "/config", entries),
+                                   bundles + "/config", &err),
           "bundle config", err);
     Check(
         rt::bundles::WriteManifestBundle(bundles, "Android", {{"audio", {}}, {"config", {}}}, &err),
         "manifest bundle", err);
+    WriteDevelopmentSettings(opt.outDir);
   } catch (const std::exception& ex) {
     errors.push_back(ex.what());
   }

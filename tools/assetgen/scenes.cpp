@@ -53,6 +53,7 @@ constexpr float kBoardThickness = 0.3f;
 // The floor collider is much deeper than the board looks, so a thin piece falling fast from
 // the top of the drop range never passes through it within one physics step.
 constexpr float kFloorDepth = 2.0f;
+constexpr float kWallColliderThickness = 1.0f;
 
 MeshAsset Board() {
   Region r{RoundRectLoop(kOuterMinX, kOuterMinZ, kOuterMaxX, kOuterMaxZ, 0.6, false), {}};
@@ -253,7 +254,9 @@ J Platform() {
   const float cx = (L::kPlatformMinX + L::kPlatformMaxX) / 2,
               cz = (L::kPlatformMinZ + L::kPlatformMaxZ) / 2;
   const float w = L::kPlatformMaxX - L::kPlatformMinX, d = L::kPlatformMaxZ - L::kPlatformMinZ;
-  const float t = L::kWallThickness, h = 3;  // wall colliders reach higher than the walls look
+  // Wall colliders reach higher than the walls look and are thicker too, growing outwards from
+  // the inner face: a piece thrown against them in one long step still meets solid wall.
+  const float t = kWallColliderThickness, h = 3;
   J walls = J::array({Placed(Node("WallNear", J::array({Box({0, 0, 0}, {w + 2 * t, h, t})})),
                              {cx, h / 2, L::kPlatformMinZ - t / 2}),
                       Placed(Node("WallFar", J::array({Box({0, 0, 0}, {w + 2 * t, h, t})})),
@@ -333,8 +336,11 @@ J GameSceneJson() {
                                                  {"ambientIntensity", 0.55},
                                                  {"rimColor", {1, 1, 1, 1}},
                                                  {"rimIntensity", 0.2}}}));
+  // Every scene has its loader: it attaches the scene class and the scene's routine host before
+  // the other behaviours wake.
   return {{"name", "GameScene"},
-          {"roots", J::array({MainCamera({0.76f, 0.93f, 0.84f, 1}),
+          {"roots", J::array({Node("GameLoader", J::array({{{"type", "Lumo.GameLoader"}}})),
+                              MainCamera({0.76f, 0.93f, 0.84f, 1}),
                               Light("Key Light", {55, -35, 0}, {1, 0.93f, 0.8f, 1}, 1.1f, true),
                               Light("Fill Light", {35, 145, 0}, {0.72f, 0.82f, 1, 1}, 0.35f, false),
                               environment, Platform(), TrayStrip(), Garden(), ctrl,

@@ -46,6 +46,16 @@ Sprite Badge() {
   return {"badge", img, {}};
 }
 
+// A plain light disc for the panels to tint (the bonus panel's day marks).
+Sprite Disc() {
+  Image img(96, 96);
+  Canvas c(img);
+  c.Shadow(Circle({48, 48}, 40), 0, 2, 4, 0.2f);
+  c.Fill(Circle({48, 47}, 42), Hex(0xFFFFFF));
+  c.Fill(Circle({48, 47}, 37), VerticalGradient(10, Hex(0xFFFFFF), 84, Hex(0xF2F2F2)));
+  return {"disc", img, {}};
+}
+
 Sprite Bar(const std::string& name, Rgba top, Rgba bottom, Rgba rim) {
   Image img(96, 40);
   Canvas c(img);
@@ -97,6 +107,7 @@ std::vector<Sprite> MakeUiSprites(const Fonts& fonts) {
   s.push_back(Button("btn_grey", 0xA0A7B4));
   s.push_back(Badge());
   s.push_back(Close());
+  s.push_back(Disc());
   s.push_back(Bar("progress_bg", Hex(0x6B4A2E, 200), Hex(0x8A6440, 200), Hex(0x4A3220, 230)));
   s.push_back(Bar("progress_fill", Hex(0xFFE15A), Hex(0xFF9F1A), Hex(0xE07B00)));
   s.push_back(Strip("tray_strip", Hex(0x5B3A29, 150)));

@@ -64,4 +64,44 @@ TEST(AudioClip, BadBytesGiveNullAndAnError) {
   }
 }
 
+// Whatever the name says, the header decides the decoder; a damaged Vorbis header is an error.
+TEST(AudioClip, TheHeaderPicksTheDecoderAndDamagedHeadersAreRefused) {
+  std::string ogg = tessaro::test::EncodeOgg(Tone(0.5, 22050, 1), 22050, 1);
+  auto named = AudioClip::Decode(ogg, "music.mp3");
+  ASSERT_TRUE(named);
+  EXPECT_NEAR(named->length(), 0.5, 0.001);
+  // The comment header sits in the second page, right after the 58-byte first one.
+  ASSERT_GT(ogg.size(), 120u);
+  for (size_t at : {size_t(58 + 30), size_t(58 + 40), size_t(58 + 60)}) {
+    std::string spoilt = ogg;
+    spoilt[at] = static_cast<char>(spoilt[at] ^ 0x5A);
+    tessaro::test::LogCapture log;
+    EXPECT_FALSE(AudioClip::Decode(spoilt, "spoilt.ogg")) << "byte " << at;
+    EXPECT_TRUE(log.Contains("spoilt.ogg"));
+  }
+}
+
+// Ten minutes is the longest sound taken, told before the samples are decoded.
+TEST(AudioClip, SoundsOverTenMinutesAreRefused) {
+  struct Row {
+    const char* name;
+    double seconds;
+    bool decodes;
+  };
+  const Row rows[] = {{"ok.wav", 599, true}, {"long.wav", 601, false}, {"long.ogg", 601, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto tone = Tone(r.seconds, 4000, 1);
+    std::string bytes = std::string(r.name).ends_with(".ogg")
+                            ? tessaro::test::EncodeOgg(tone, 4000, 1)
+                            : EncodeWav(tone, 4000, 1);
+    tessaro::test::LogCapture log;
+    auto clip = AudioClip::Decode(bytes, r.name);
+    EXPECT_EQ(static_cast<bool>(clip), r.decodes);
+    if (!r.decodes) {
+      EXPECT_TRUE(log.Contains("600 seconds"));
+    }
+  }
+}
+
 }  // namespace

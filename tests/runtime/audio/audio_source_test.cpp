@@ -174,10 +174,15 @@ TEST_F(AudioSourceTest, DriverReportsMusicAndRecentEffects) {
   fx->Play();
   fx->PlayOneShot(Clip("heCheng.mp3", 0.1));
   answer = Query();
-  EXPECT_EQ(answer["music"],
-            engine::Json::parse(R"({"clip":"gameBgm.mp3","volume":0.5,"playing":true})"));
+  EXPECT_EQ(
+      answer["music"],
+      engine::Json::parse(R"({"clip":"gameBgm.mp3","volume":0.5,"playing":true,"mute":false})"));
   EXPECT_EQ(answer["recent"], engine::Json::parse(R"(["touchButton.mp3","heCheng.mp3"])"));
   EXPECT_EQ(answer["device"], "silent");
+  music->SetMute(true);  // an advert silences it: still playing, not heard
+  EXPECT_EQ(Query()["music"]["mute"], true);
+  EXPECT_EQ(Query()["music"]["playing"], true);
+  music->SetMute(false);
   music->SetEnabled(false);
   EXPECT_EQ(Query()["music"]["playing"], false);
 }

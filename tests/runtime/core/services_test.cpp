@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/device.h"
 #include "engine/md5.h"
@@ -49,6 +51,46 @@ TEST_F(Prefs, CorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
   std::ifstream kept(path + ".corrupt");
   std::string text((std::istreambuf_iterator<char>(kept)), {});
   EXPECT_NE(text.find("broken"), std::string::npos) << "the unreadable file is kept as it was";
+}
+
+TEST_F(Prefs, ASaveBeforeAnyReadKeepsWhatIsOnDisk) {
+  engine::Prefs::SetInt("MyBest", 1);
+  engine::Prefs::SetString("BGSoundSwitch", "false");
+  Restart();
+  engine::Prefs::Save();  // a quit during the loading screen: nothing has read the store yet
+  Restart();
+  EXPECT_EQ(engine::Prefs::GetInt("MyBest"), 1);
+  EXPECT_EQ(engine::Prefs::GetString("BGSoundSwitch"), "false");
+}
+
+TEST_F(Prefs, AFileThatCannotBeReadIsLeftInPlaceAndNeverWrittenOver) {
+  std::string path = engine::Paths::persistentDataPath() + "/prefs.json";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    fs::file_type type;
+  };
+  const Case cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }, fs::file_type::fifo},
+      {"a link to a device", [&] { fs::create_symlink("/dev/zero", path); },
+       fs::file_type::character},
+      {"a folder", [&] { fs::create_directories(path + "/inside"); }, fs::file_type::directory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    fs::remove_all(path);
+    c.make();
+    tessaro::test::LogCapture log;
+    EXPECT_EQ(engine::Prefs::GetInt("MyBest", -1), -1);
+    engine::Prefs::SetInt("MyBest", 1);
+    engine::Prefs::Save();
+    EXPECT_EQ(engine::Prefs::GetInt("MyBest"), 1) << "the run goes on with its own values";
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
+    EXPECT_EQ(fs::status(path).type(), c.type) << "left as it was";
+    EXPECT_FALSE(fs::exists(path + ".corrupt"));
+  }
+  fs::remove_all(path);
 }
 
 TEST(Md5, KnownDigests) {

@@ -3,6 +3,7 @@
 #include "engine/fields.h"
 #include "engine/layers.h"
 #include "engine/node.h"
+#include "engine/rect_transform.h"
 #include "engine/registry.h"
 #include "engine/scene.h"
 #include "tests/runtime/core/recorder.h"
@@ -75,6 +76,22 @@ class Templates : public tessaro::test::EngineTest {
       {"name": "Main", "components": [{"type": "Test.Door", "hinge": {"ref": "/Effects/Spark"}}],
        "children": [{"name": "Canvas", "children": [{"name": "Normal"}]}]},
       {"name": "Effects", "children": [{"name": "Spark"}]}]})");
+    // Members of the wrong JSON type, numbers no field can hold, a scene nested too deep.
+    WriteResource(o.assetsDir, "Things/Odd.json", R"({
+      "name": 1.5, "position": "up", "rotation": [1, 2], "scale": [1, "x", 3], "active": 1,
+      "rect": {"pivot": "centre", "size": [10, 20]},
+      "components": [{"type": 3}, {"type": "Test.Door", "speed": 1e300, "count": 1e300,
+                                   "label": 7, "offset": {"x": 1}}],
+      "children": [{"name": "Kid", "euler": 90}]})");
+    std::string open, close;
+    for (int i = 0; i < 20000; ++i) {
+      open += R"({"name": "n", "children": [)";
+      close += "]}";
+    }
+    WriteResource(o.assetsDir, "Scenes/Deep.json",
+                  R"({"name": "Deep", "roots": [)" + open + close + "]}");
+    WriteResource(o.assetsDir, "Scenes/NotNodes.json",
+                  R"({"name": "NotNodes", "roots": [{"name": "a"}, 5]})");
     return o;
   }
 };
@@ -162,4 +179,87 @@ TEST_F(Templates, SceneSwitchKeepsSurvivorsAndNotifies) {
   Step();
   EXPECT_EQ(engine::SceneManager::current().name(), "Second");
   EXPECT_TRUE(log.Contains("Missing"));
+}
+
+// Every member of the wrong type keeps its default and is named in the log with its file;
+// nothing throws out of the build.
+TEST_F(Templates, MembersOfTheWrongTypeKeepTheirDefaultsAndAreNamed) {
+  tessaro::test::LogCapture log;
+  Node* odd = engine::Instantiate(engine::Resources::Load("Things/Odd"));
+  ASSERT_NE(odd, nullptr);
+  EXPECT_EQ(odd->name(), "Node");
+  EXPECT_EQ(odd->localPosition(), engine::Vec3{});
+  EXPECT_EQ(odd->localScale(), engine::Vec3::One());
+  EXPECT_TRUE(odd->activeSelf());
+  ASSERT_NE(odd->rect(), nullptr);
+  EXPECT_EQ(odd->rect()->sizeDelta, (engine::Vec2{10, 20})) << "good members of rect still apply";
+  auto* door = odd->GetBehaviour<Door>();
+  ASSERT_NE(door, nullptr);
+  EXPECT_EQ(door->speed, 1);
+  EXPECT_EQ(door->count, 0);
+  EXPECT_EQ(door->label, "");
+  for (const char* member : {"'name'", "'position'", "'rotation'", "'scale'", "'active'",
+                             "'rect.pivot'", "'components[].type'", "'euler'"})
+    EXPECT_TRUE(log.Contains(member)) << member;
+  EXPECT_TRUE(log.Contains("Things/Odd")) << "the template is named";
+  EXPECT_TRUE(log.Contains("Things/Odd: Test.Door.speed"));
+  EXPECT_TRUE(log.Contains("Things/Odd: Test.Door.count"));
+  EXPECT_TRUE(log.Contains("Things/Odd: Test.Door.label"));
+}
+
+// A scene that cannot be built is not entered: the current scene stays whole, with one error.
+TEST_F(Templates, ASceneThatCannotBeBuiltLeavesTheCurrentSceneAsItIs) {
+  engine().LoadFirstScene("First");
+  Ref<Node> plain(engine::FindNode("Plain"));
+  ASSERT_TRUE(plain);
+  for (const char* bad : {"Deep", "NotNodes"}) {
+    SCOPED_TRACE(bad);
+    tessaro::test::LogCapture log;
+    engine::SceneManager::LoadScene(bad);
+    Step();
+    EXPECT_EQ(engine::SceneManager::current().name(), "First");
+    EXPECT_TRUE(plain);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains(bad));
+  }
+  // A deep tree made straight from JSON stops at the depth cap instead of the stack's end.
+  tessaro::test::LogCapture log;
+  engine::Json deep = engine::Json::object();
+  engine::Json* tip = &deep;
+  for (int i = 0; i < 20000; ++i) {
+    (*tip)["name"] = "n";
+    (*tip)["children"] = engine::Json::array({engine::Json::object()});
+    tip = &(*tip)["children"][0];
+  }
+  Node* built = engine::InstantiateJson(deep, nullptr, "deep chain");
+  EXPECT_NE(built, nullptr);
+  EXPECT_TRUE(log.Contains("deep chain"));
+}
+
+// Paths from data files stay inside the resources folder.
+TEST_F(Templates, ResourcePathsStayInsideTheResourcesFolder) {
+  tessaro::test::WriteResource(data_.path(), "outside.json", R"({"name": "Outside"})");
+  struct Row {
+    const char* path;
+    const char* inside;  // null: refused
+  };
+  const Row rows[] = {{"Things/House.json", "Things/House.json"},
+                      {"Things/./x/../House.json", "Things/House.json"},
+                      {"../Resources/outside.json", nullptr},
+                      {"Things/../../outside.json", nullptr},
+                      {"/etc/passwd", nullptr},
+                      {"", nullptr}};
+  for (const Row& r : rows) {
+    tessaro::test::LogCapture log;
+    auto got = engine::Resources::Inside(r.path);
+    EXPECT_EQ(got.has_value(), r.inside != nullptr) << r.path;
+    if (got && r.inside) {
+      EXPECT_EQ(*got, r.inside);
+    }
+    if (!r.inside) {
+      EXPECT_FALSE(engine::Resources::LoadBytes(r.path)) << r.path;
+      EXPECT_TRUE(log.Contains("refused")) << r.path;
+    }
+  }
+  EXPECT_FALSE(engine::Resources::Inside(std::string("Things/House.json\0x", 19)));
 }

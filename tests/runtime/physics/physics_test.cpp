@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -271,12 +272,33 @@ TEST_F(PhysicsTest, TemplateFieldsBuildTheBody) {
 }
 
 // A hull with too few points gives no shape (and says so) instead of failing.
+// Too few points or a point that is not a number: no shape at all
+// (never an empty hull handed to the physics engine), and a warning that says why.
 TEST_F(PhysicsTest, DegenerateHullIsLoggedAndNotHit) {
-  tessaro::test::LogCapture log;
-  Node* n = Node::Create("flat");
-  n->AddBehaviour<engine::HullCollider>()->SetPoints({{0, 0, 0}, {1, 0, 0}});
-  EXPECT_FALSE(Down(0, 0));
-  EXPECT_TRUE(log.Contains("at least four points"));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Row {
+    const char* name;
+    std::vector<engine::Vec3> points;
+    const char* logged;
+  };
+  const Row rows[] = {
+      {"two points", {{0, 0, 0}, {1, 0, 0}}, "at least four points"},
+      {"a NaN", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, nan}}, "all finite"},
+      {"an infinity", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {inf, 0, 1}}, "all finite"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    tessaro::test::LogCapture log;
+    Node* n = Node::Create("flat");
+    n->AddBehaviour<engine::HullCollider>()->SetPoints(r.points);
+    n->AddBehaviour<engine::Rigidbody>();
+    Run(5);
+    EXPECT_FALSE(Down(0, 0));
+    EXPECT_TRUE(log.Contains(r.logged));
+    engine::Destroy(n);
+    Run(1);
+  }
 }
 
 }  // namespace
@@ -304,6 +326,40 @@ TEST_F(PhysicsTest, CompoundBodyReportsTheColliderThatWasHit) {
   auto gap = Down(0, 0);
   ASSERT_TRUE(gap);
   EXPECT_EQ(gap->node->name(), "Platform");
+}
+
+}  // namespace
+
+namespace {
+
+// A thin, fast piece covers more than its own thickness in one step; it must still stop at a
+// wall thinner than that step instead of passing through it between two steps.
+TEST_F(PhysicsTest, SmallFastPiecesDoNotPassThroughThinWalls) {
+  Node* wall = Node::Create("wall");
+  wall->SetPosition({0, 1, 0});
+  wall->AddBehaviour<engine::BoxCollider>()->SetSize({4, 4, 0.2f});
+  struct Row {
+    const char* name;
+    Vec3 size;
+    float speed;  // m/s towards the wall; a step of 0.02 s covers speed / 50
+  };
+  const Row rows[] = {{"flat tile", {0.3f, 0.3f, 0.06f}, 25},
+                      {"small cube", {0.1f, 0.1f, 0.1f}, 40},
+                      {"thick piece", {0.4f, 0.4f, 0.4f}, 60}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Node* piece = Node::Create(r.name);
+    piece->SetPosition({0, 1, -1.5f});
+    piece->AddBehaviour<engine::BoxCollider>()->SetSize(r.size);
+    auto* body = piece->AddBehaviour<engine::Rigidbody>();
+    body->SetUseGravity(false);
+    Run(1);
+    body->SetVelocity({0, 0, r.speed});
+    Run(30);
+    EXPECT_LT(piece->position().z, 0.0f) << "went through to z = " << piece->position().z;
+    engine::Destroy(piece);
+    Run(1);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/texture.h"
 #include "tests/support/engine_fixture.h"
@@ -63,6 +65,33 @@ TEST(ImageCodec, BadInputIsRefusedAndLogged) {
   EXPECT_TRUE(engine::EncodePng(inconsistent).empty());
   EXPECT_TRUE(engine::EncodeJpg(engine::Image{}).empty());
   EXPECT_EQ(engine::Texture::FromImage(inconsistent), nullptr);
+}
+
+// Only PNG and JPG reach the decoder, and only up to 4096 on a side, told from the header
+// before any pixel is decoded.
+TEST(ImageCodec, OtherFormatsAndHugePicturesAreRefusedBeforeDecoding) {
+  // A GIF header asking for 20000 x 20000, a 16-bit PNM with a truncated body.
+  const std::string gif = std::string("GIF89a\x20\x4E\x20\x4E\x80\x00\x00", 13) + std::string(6, 0);
+  const std::string pnm = "P6\n64 64\n65535\n" + std::string(10, '\x7f');
+  struct Row {
+    std::string name, bytes;
+    bool decodes;
+  };
+  std::vector<Row> rows = {
+      {"gif.png", gif, false},
+      {"pnm.jpg", pnm, false},
+      {"wide.png", engine::EncodePng(Gradient(4097, 2)), false},
+      {"tall.jpg", engine::EncodeJpg(Gradient(2, 4097)), false},
+      {"largest.png", engine::EncodePng(Gradient(4096, 2)), true},
+  };
+  for (const Row& r : rows) {
+    tessaro::test::LogCapture log;
+    auto img = engine::DecodeImage(r.bytes, r.name);
+    EXPECT_EQ(static_cast<bool>(img), r.decodes) << r.name;
+    if (!r.decodes) {
+      EXPECT_TRUE(log.Contains(r.name)) << r.name;
+    }
+  }
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <tiny_gltf.h>
 
 #include <cstring>
+#include <functional>
 #include <sstream>
 
+#include "engine/json.h"
 #include "engine/texture.h"
 #include "tests/support/engine_fixture.h"
 
@@ -125,6 +127,7 @@ TEST_F(MeshLibraryTest, ReadsAGlbWithItsNodeTransformMaterialAndTexture) {
   EXPECT_EQ(rt::LoadMesh("Meshes/quad.glb"), mesh);
 }
 
+// A file that is there but cannot be read shows the built-in cube in its place.
 TEST_F(MeshLibraryTest, BuiltinsAndFailures) {
   struct Row {
     const char* path;
@@ -134,7 +137,7 @@ TEST_F(MeshLibraryTest, BuiltinsAndFailures) {
   std::vector<Row> rows = {{"builtin:cube", true, 1},        {"builtin:sphere", true, 1},
                            {"builtin:cylinder", true, 2},    {"builtin:capsule", true, 2},
                            {"builtin:plane", true, 0},       {"builtin:teapot", false, 0},
-                           {"Meshes/missing.glb", false, 0}, {"Meshes/broken.glb", false, 0}};
+                           {"Meshes/missing.glb", false, 0}, {"Meshes/broken.glb", true, 1}};
   tessaro::test::LogCapture log;
   for (const Row& r : rows) {
     rt::MeshPtr m = rt::LoadMesh(r.path);
@@ -146,6 +149,149 @@ TEST_F(MeshLibraryTest, BuiltinsAndFailures) {
   EXPECT_TRUE(log.Contains("teapot"));
   EXPECT_TRUE(log.Contains("missing.glb"));
   EXPECT_TRUE(log.Contains("broken.glb"));
+}
+
+// --- hostile files ---
+
+// A .glb container around `json` and a binary chunk.
+std::string Glb(const engine::Json& json, const std::string& bin) {
+  std::string text = json.dump();
+  while (text.size() % 4) text += ' ';
+  std::string data = bin;
+  while (data.size() % 4) data += '\0';
+  auto u32 = [](std::string& out, uint32_t v) { out.append(reinterpret_cast<char*>(&v), 4); };
+  std::string out = "glTF";
+  u32(out, 2);
+  u32(out, static_cast<uint32_t>(12 + 8 + text.size() + (data.empty() ? 0 : 8 + data.size())));
+  u32(out, static_cast<uint32_t>(text.size()));
+  u32(out, 0x4E4F534A);
+  out += text;
+  if (!data.empty()) {
+    u32(out, static_cast<uint32_t>(data.size()));
+    u32(out, 0x004E4942);
+    out += data;
+  }
+  return out;
+}
+
+// One triangle: positions in view 0 (36 bytes), 16-bit indices in view 1, and a 2 x 2 PNG in
+// view 2 used as the base colour texture.
+struct TriangleFile {
+  engine::Json json;
+  std::string bin;
+};
+TriangleFile Triangle() {
+  const float pos[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+  const uint16_t idx[] = {0, 1, 2, 0};
+  engine::Image img;
+  img.width = img.height = 2;
+  img.rgba.assign(16, 200);
+  std::string png = engine::EncodePng(img);
+  TriangleFile f;
+  f.bin.append(reinterpret_cast<const char*>(pos), sizeof pos);
+  f.bin.append(reinterpret_cast<const char*>(idx), sizeof idx);
+  f.bin += png;
+  f.json = {{"asset", {{"version", "2.0"}}},
+            {"buffers", {{{"byteLength", f.bin.size()}}}},
+            {"bufferViews",
+             {{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 36}},
+              {{"buffer", 0}, {"byteOffset", 36}, {"byteLength", 6}},
+              {{"buffer", 0}, {"byteOffset", 44}, {"byteLength", png.size()}}}},
+            {"accessors",
+             {{{"bufferView", 0}, {"componentType", 5126}, {"count", 3}, {"type", "VEC3"}},
+              {{"bufferView", 1}, {"componentType", 5123}, {"count", 3}, {"type", "SCALAR"}}}},
+            {"images", {{{"bufferView", 2}, {"mimeType", "image/png"}}}},
+            {"textures", {{{"source", 0}}}},
+            {"materials", {{{"pbrMetallicRoughness", {{"baseColorTexture", {{"index", 0}}}}}}}},
+            {"meshes", {{{"primitives", {{{"attributes", {{"POSITION", 0}}}, {"indices", 1}}}}}}},
+            {"nodes", {{{"mesh", 0}}}},
+            {"scenes", {{{"nodes", {0}}}}},
+            {"scene", 0}};
+  return f;
+}
+
+TEST_F(MeshLibraryTest, HostileFilesGiveAnErrorAndAPlaceholderNeverACrash) {
+  tessaro::test::TempDir outside;
+  tessaro::test::WriteResource(outside.path(), "secret.bin", std::string(64, '\0'));
+  const std::string secret = outside.path() + "/Resources/secret.bin";
+  enum Expect { kTriangle, kUntextured, kPlaceholder };
+  struct Row {
+    const char* name;
+    std::function<void(TriangleFile&)> spoil;
+    Expect expect;
+    const char* logged;
+  };
+  std::vector<Row> rows = {
+      {"good", [](TriangleFile&) {}, kTriangle, nullptr},
+      {"picture view past its buffer",
+       [](TriangleFile& f) { f.json["bufferViews"][2]["byteLength"] = 1 << 20; }, kUntextured,
+       "past its buffer"},
+      {"picture that is not a PNG or JPG",
+       [](TriangleFile& f) {
+         for (size_t i = 44; i < f.bin.size(); ++i) f.bin[i] = 'x';
+       },
+       kUntextured, "not a PNG or JPG"},
+      {"float indices", [](TriangleFile& f) { f.json["accessors"][1]["componentType"] = 5126; },
+       kPlaceholder, "no usable triangles"},
+      {"index past the vertices", [](TriangleFile& f) { f.bin[36] = 9; }, kPlaceholder,
+       "no usable triangles"},
+      {"accessor past its view", [](TriangleFile& f) { f.json["accessors"][0]["count"] = 4; },
+       kPlaceholder, "no usable triangles"},
+      {"huge accessor offset",
+       [](TriangleFile& f) { f.json["accessors"][0]["byteOffset"] = 4294967290u; }, kPlaceholder,
+       "no usable triangles"},
+      {"huge view stride",
+       [](TriangleFile& f) { f.json["bufferViews"][0]["byteStride"] = 1 << 30; }, kPlaceholder,
+       "mesh"},
+      {"node cycle",
+       [](TriangleFile& f) {
+         f.json["nodes"] = {{{"mesh", 0}, {"children", {1}}}, {{"children", {0}}}};
+       },
+       kTriangle, nullptr},
+      {"chain of 200000 nodes",
+       [](TriangleFile& f) {
+         engine::Json nodes = engine::Json::array();
+         for (int i = 0; i < 200000; ++i)
+           nodes.push_back(i + 1 < 200000 ? engine::Json{{"children", {i + 1}}}
+                                          : engine::Json{{"mesh", 0}});
+         f.json["nodes"] = std::move(nodes);
+       },
+       kPlaceholder, "no usable triangles"},
+      {"buffer from an absolute uri",
+       [&](TriangleFile& f) {
+         f.json["buffers"].push_back({{"byteLength", 64}, {"uri", secret}});
+         f.json["bufferViews"][0]["buffer"] = 1;
+       },
+       kPlaceholder, "refused"},
+      {"buffer from a uri climbing out",
+       [&](TriangleFile& f) {
+         f.json["buffers"].push_back(
+             {{"byteLength", 64}, {"uri", "../../" + std::string(outside.path()) + "/x.bin"}});
+         f.json["bufferViews"][0]["buffer"] = 1;
+       },
+       kPlaceholder, "refused"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    TriangleFile f = Triangle();
+    r.spoil(f);
+    std::string path = std::string("Meshes/hostile_") + std::to_string(&r - rows.data()) + ".glb";
+    tessaro::test::WriteResource(assets.path(), path, Glb(f.json, f.bin));
+    tessaro::test::LogCapture log;
+    rt::MeshPtr m = rt::LoadMesh(path);
+    ASSERT_TRUE(m);
+    if (r.expect == kPlaceholder) {
+      EXPECT_EQ(m->vertices.size(), 24u) << "the built-in cube";
+    } else {
+      EXPECT_EQ(m->vertices.size(), 3u);
+      EXPECT_EQ(m->indices.size(), 3u);
+      EXPECT_EQ(static_cast<bool>(m->texture), r.expect == kTriangle);
+    }
+    if (r.logged)
+      EXPECT_TRUE(log.Contains(r.logged)) << "nothing logged about " << r.name;
+    else
+      EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);
+  }
 }
 
 }  // namespace

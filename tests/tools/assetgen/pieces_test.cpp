@@ -218,6 +218,7 @@ TEST(Generator, TwoRunsGiveIdenticalBytesAndEveryKindHasItsFiles) {
   for (const auto& [path, bytes] : fa) {
     auto it = fb.find(path);
     ASSERT_NE(it, fb.end()) << path;
+    if (path == "StreamingAssets/settings.json") continue;  // random keys, made once per tree
     EXPECT_TRUE(it->second == bytes) << path << " differs between runs";
   }
   for (const CatalogueEntry& e : Entries()) {
@@ -227,6 +228,21 @@ TEST(Generator, TwoRunsGiveIdenticalBytesAndEveryKindHasItsFiles) {
     std::string mesh = j["children"][0]["components"][0]["mesh"];
     EXPECT_TRUE(fa.count("Resources/" + mesh)) << mesh;
   }
+}
+
+// The development keys are made once per data tree and kept by every later run into it.
+TEST(Generator, DevelopmentKeysAreMadeOnceAndKept) {
+  tessaro::test::TempDir out;
+  const std::string path = out.path() + "/StreamingAssets/settings.json";
+  ASSERT_TRUE(Generate({TESSARO_SOURCE_ASSETS, out.path(), 4}).empty());
+  auto first = ReadTree(out.path()).at("StreamingAssets/settings.json");
+  auto j = nlohmann::json::parse(first);
+  std::string key = j.at("signatureKey");
+  EXPECT_EQ(key.size(), 128u);
+  EXPECT_TRUE(std::all_of(key.begin(), key.end(), [](char c) { return c > ' ' && c <= '~'; }));
+  EXPECT_EQ(std::string(j.at("adAppKey")).size(), 32u);
+  ASSERT_TRUE(Generate({TESSARO_SOURCE_ASSETS, out.path(), 4}).empty());
+  EXPECT_EQ(ReadTree(out.path()).at("StreamingAssets/settings.json"), first);
 }
 
 // The packaged data folder: the audio bundle holds every sound under "Assets/Audio/", the

@@ -1,0 +1,41 @@
+// shell/data_manager.h: the player's preference record `Prefs` in "DataModel.lumo" of the save
+// folder, and the release configuration.
+//
+//   int uid = DataManager::Instance()->prefs->uid;
+//   DataManager::Instance()->SetUid(answerUid);  // saved at once when it changed
+//
+// Rules:
+// - The first Instance() applies the release configuration (the engine log goes off for the
+//   rest of the run unless the game was started with --verbose) and reads the file.
+// - A missing or empty file gives a fresh record (uid 0), saved at once. A file that is not the
+//   record's JSON is moved aside as "DataModel.lumo.corrupt", one error is logged, and a fresh
+//   record is saved in its place.
+// - Save() writes the whole file atomically; the game manager saves at pause and quit.
+// - Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "engine/json.h"
+#include "shell/singleton.h"
+
+struct Prefs {
+  int32_t uid = 0;
+};
+void to_json(engine::Json& j, const Prefs& p);
+void from_json(const engine::Json& j, Prefs& p);
+
+class DataManager : public Singleton<DataManager> {
+ public:
+  static constexpr const char* kFileName = "DataModel.lumo";
+
+  std::optional<Prefs> prefs;  // the loaded record; set once Read() ran
+
+  void Init() override;
+  void Read();
+  void Save();
+  void OnLineConfig();
+  // Sets the server user id and saves when it changed.
+  void SetUid(int32_t uid);
+};
