@@ -18,6 +18,7 @@ struct AppOptions {
   uint64_t seed = 0;
   int width = 540, height = 1170;
   std::string dataDir, assetsDir;
+  std::string record, replay;  // files of a recorded game
   std::string scene = "GameLoader";
 };
 
