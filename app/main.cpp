@@ -25,6 +25,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tessaro: %s\n%s", error.c_str(), rt::Usage());
     return 2;
   }
+  if (opts.version) {
+    std::printf("tessaro %s\n", engine::Device::appVersion().c_str());
+    return 0;
+  }
   if (opts.help) {
     std::fputs(rt::Usage(), stdout);
     std::fputs("\n", stdout);
@@ -92,6 +96,7 @@ int main(int argc, char** argv) {
   wo.height = opts.height;
   wo.gles = opts.gles;
   wo.drive = opts.drive;
+  wo.keepLastGeometry = !opts.windowGiven;
   return rt::RunWindowFront(engine, wo);
 #else
   return 2;

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,7 +131,7 @@ class Ads {
     float remaining;  // unscaled seconds of its length left
     bool closeShown;
   };
-  static std::unique_ptr<OnScreen> onScreen();  // null when no advert covers the game
+  static std::optional<OnScreen> onScreen();  // none when no advert covers the game
   struct Show {
     Kind kind;
     std::string placement;

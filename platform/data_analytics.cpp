@@ -12,9 +12,9 @@ namespace Lumo {
 
 namespace {
 
-constexpr size_t kRecorded = 64;
+constexpr size_t kPostedKept = 64;
 
-std::string TextOf(const engine::Json& v) {
+std::string ValueText(const engine::Json& v) {
   return v.is_string() ? v.get<std::string>() : v.dump();
 }
 
@@ -25,7 +25,7 @@ engine::Json AnalyticsQuery(const engine::Json&) {
   return {{"server", DataAnalytics::Instance().PostedEvents()}, {"attribution", attribution}};
 }
 
-[[maybe_unused]] const bool kRegistered =
+[[maybe_unused]] const bool kAnalyticsQueryRegistered =
     (engine::Driver::Register("analytics", AnalyticsQuery), true);
 
 }  // namespace
@@ -46,7 +46,7 @@ void DataAnalytics::Post(const std::string& eventName, const engine::Json& field
       form.AddField(name, value.get<std::string>());
   }
   m_posted.push_back({{"eventname", eventName}, {"fields", fields}});
-  if (m_posted.size() > kRecorded) m_posted.erase(m_posted.begin());
+  if (m_posted.size() > kPostedKept) m_posted.erase(m_posted.begin());
   PersistentRoutines::Start(HttpManager::Instance().HttpPost("DataAnalyticsAPI", std::move(form),
                                                              TextCallback{}, TextCallback{}));
 }
@@ -77,7 +77,7 @@ void DataAnalytics::SendEvent(const std::string& _eventName, const engine::Json&
         fields[name] = value;
       else
         engine::Log::Warning(name + " params type error,just support int,string");
-      text[name] = TextOf(value);
+      text[name] = ValueText(value);
     }
   }
   Post(_eventName, fields);

@@ -18,9 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Root() { return AssetsManager::Instance().GetRootName(); }
+std::string PlatformRoot() { return AssetsManager::Instance().GetRootName(); }
 
-std::string LocalManifestPath(const std::string& rootPath) { return rootPath + "/" + Root(); }
+std::string LocalManifestPath(const std::string& rootPath) {
+  return rootPath + "/" + PlatformRoot();
+}
 
 // The manifest of a manifest bundle's bytes; null when they are not one.
 engine::AssetBundleManifestPtr OpenManifest(const std::string& bytes, const std::string& name) {
@@ -31,15 +33,15 @@ engine::AssetBundleManifestPtr OpenManifest(const std::string& bytes, const std:
   return manifest;
 }
 
-struct Fetched {
+struct FetchedFile {
   bool ok = false;
   std::string bytes;
   std::string error;
 };
 
 // One GET with progress every frame; the request is released when the routine ends.
-engine::Routine Fetch(std::string url, std::shared_ptr<AssetDownload> d,
-                      std::shared_ptr<Fetched> out) {
+engine::Routine FetchFile(std::string url, std::shared_ptr<AssetDownload> d,
+                          std::shared_ptr<FetchedFile> out) {
   auto req = engine::WebRequest::Get(url);
   req->SetTimeout(AssetDownload::kFileTimeoutSeconds);
   req->Send();
@@ -52,13 +54,13 @@ engine::Routine Fetch(std::string url, std::shared_ptr<AssetDownload> d,
   if (out->ok) out->bytes = req->bytes();
 }
 
-void Fail(const std::shared_ptr<AssetDownload>& d, const std::string& why) {
+void FailRun(const std::shared_ptr<AssetDownload>& d, const std::string& why) {
   engine::Log::Warning("[AssetDownload] " + why);
   if (d->failCallback) d->failCallback(why);
 }
 
-engine::Routine Run(std::shared_ptr<AssetDownload> d) {
-  const std::string root = Root();
+engine::Routine RunUpdate(std::shared_ptr<AssetDownload> d) {
+  const std::string root = PlatformRoot();
   d->rootPath = engine::Paths::persistentDataPath() + "/AssetBundle/" + root;
   d->rootUrl = d->baseUrl + "AssetBundle/" + root + "/";
   const std::string localPath = LocalManifestPath(d->rootPath);
@@ -82,13 +84,13 @@ engine::Routine Run(std::shared_ptr<AssetDownload> d) {
   engine::Log::Info("rootUrl:" + d->rootUrl);
 
   if (!local && d->fileCountProgressCallback) d->fileCountProgressCallback(1, 1, root);
-  auto manifestFile = std::make_shared<Fetched>();
-  co_await Fetch(d->rootUrl + root, d, manifestFile);
-  if (!manifestFile->ok) co_return Fail(d, manifestFile->error);
-  if (manifestFile->bytes.empty()) co_return Fail(d, "root file content is null");
+  auto manifestFile = std::make_shared<FetchedFile>();
+  co_await FetchFile(d->rootUrl + root, d, manifestFile);
+  if (!manifestFile->ok) co_return FailRun(d, manifestFile->error);
+  if (manifestFile->bytes.empty()) co_return FailRun(d, "root file content is null");
   d->newListData = std::move(manifestFile->bytes);
   auto remote = OpenManifest(d->newListData, d->rootUrl + root);
-  if (!remote) co_return Fail(d, "manifest is invalid");
+  if (!remote) co_return FailRun(d, "manifest is invalid");
 
   d->downloadList.clear();
   for (const auto& e : remote->entries()) {
@@ -106,15 +108,15 @@ engine::Routine Run(std::shared_ptr<AssetDownload> d) {
     if (d->fileCountProgressCallback) d->fileCountProgressCallback(d->downloadIndex, total, name);
     std::string url = d->rootUrl + name;
     engine::Log::Info("download url:" + url);
-    auto file = std::make_shared<Fetched>();
-    co_await Fetch(url, d, file);
-    if (!file->ok) co_return Fail(d, file->error);
-    if (file->bytes.empty()) co_return Fail(d, "file content is null:" + name);
+    auto file = std::make_shared<FetchedFile>();
+    co_await FetchFile(url, d, file);
+    if (!file->ok) co_return FailRun(d, file->error);
+    if (file->bytes.empty()) co_return FailRun(d, "file content is null:" + name);
     if (engine::Md5HexLower(file->bytes) != remote->GetAssetBundleHash(name))
-      co_return Fail(d, "file content is invalid:" + name);
+      co_return FailRun(d, "file content is invalid:" + name);
     // Written beside the target first, so a cut-off write never leaves half a bundle in place.
     if (!engine::files::WriteAtomic(d->rootPath + "/" + name, file->bytes))
-      co_return Fail(d, "file cannot be saved:" + name);
+      co_return FailRun(d, "file cannot be saved:" + name);
   }
 
   if (d->successCallback) d->successCallback();
@@ -136,7 +138,7 @@ void AssetDownload::Start(std::function<void()> _successCallback,
   failCallback = std::move(_failCallback);
   // The routine holds its own copy of the run's state, so the caller may drop this object.
   auto self = std::make_shared<AssetDownload>(*this);
-  PersistentRoutines::Start(Run(self));
+  PersistentRoutines::Start(RunUpdate(self));
 }
 
 bool AssetDownload::IsSafeName(const std::string& name) {
@@ -156,7 +158,7 @@ bool AssetDownload::IsSafeName(const std::string& name) {
 }
 
 void AssetDownload::UseCachedBundles() {
-  std::string rootPath = engine::Paths::persistentDataPath() + "/AssetBundle/" + Root();
+  std::string rootPath = engine::Paths::persistentDataPath() + "/AssetBundle/" + PlatformRoot();
   std::string localPath = LocalManifestPath(rootPath);
   if (!engine::files::Exists(localPath)) return;
   auto bundle = engine::AssetBundle::LoadFromFile(localPath);

@@ -16,8 +16,9 @@ namespace {
 using GameUtility::ResponseMap;
 
 // One request from start to release: logs, waits, and hands the body on.
-engine::Routine Send(std::shared_ptr<engine::WebRequest> req,
-                     std::function<void(const std::string&)> onSuccess, TextCallback onFail) {
+engine::Routine SendRequest(std::shared_ptr<engine::WebRequest> req,
+                            std::function<void(const std::string&)> onSuccess,
+                            TextCallback onFail) {
   co_await req->Send();
   if (req->succeeded()) {
     engine::Log::Info("request success:" + req->text());
@@ -28,7 +29,7 @@ engine::Routine Send(std::shared_ptr<engine::WebRequest> req,
   }
 }
 
-engine::Routine Download(std::string url, std::function<void(const std::string&)> onBody) {
+engine::Routine DownloadBody(std::string url, std::function<void(const std::string&)> onBody) {
   auto req = engine::WebRequest::Get(std::move(url));
   req->SetTimeout(HttpManager::kDownloadTimeoutSeconds);
   co_await req->Send();
@@ -38,7 +39,7 @@ engine::Routine Download(std::string url, std::function<void(const std::string&)
     engine::Log::Error(req->error());
 }
 
-std::string Host(const std::string& url) {
+std::string HostOf(const std::string& url) {
   size_t start = url.find("://");
   if (start == std::string::npos) return "";
   start += 3;
@@ -111,16 +112,16 @@ std::string HttpManager::GetIPV4() { return FirstAddress(AF_INET); }
 std::string HttpManager::GetIPV6() { return FirstAddress(AF_INET6); }
 
 engine::Routine HttpManager::GetText(std::string url, TextCallback callback) {
-  return Download(std::move(url), std::move(callback));
+  return DownloadBody(std::move(url), std::move(callback));
 }
 
 engine::Routine HttpManager::GetBinary(std::string url, TextCallback callback) {
-  return Download(std::move(url), std::move(callback));
+  return DownloadBody(std::move(url), std::move(callback));
 }
 
 engine::Routine HttpManager::GetTexture(std::string url,
                                         std::function<void(const engine::TexturePtr&)> callback) {
-  return Download(url, [callback = std::move(callback), url](const std::string& bytes) {
+  return DownloadBody(url, [callback = std::move(callback), url](const std::string& bytes) {
     auto image = engine::DecodeImage(bytes, url);
     if (!image) {
       engine::Log::Error("GetTexture: the answer of " + url + " is not a picture");
@@ -132,7 +133,7 @@ engine::Routine HttpManager::GetTexture(std::string url,
 
 engine::Routine HttpManager::GetAssetBundle(
     std::string url, std::function<void(const engine::AssetBundlePtr&)> callback) {
-  return Download(url, [callback = std::move(callback), url](const std::string& bytes) {
+  return DownloadBody(url, [callback = std::move(callback), url](const std::string& bytes) {
     auto bundle = engine::AssetBundle::LoadFromMemory(bytes, url);
     if (bundle) callback(bundle);
   });
@@ -151,7 +152,7 @@ std::string HttpManager::GetUrl(const std::string& endpoint) const {
 
 bool HttpManager::IsAllowedServerRoot(const std::string& root, bool release) {
   if (!release || root.rfind("http://", 0) != 0) return true;
-  std::string host = Host(root);
+  std::string host = HostOf(root);
   if (host == "localhost" || host == "[::1]") return true;
   // 127.x.y.z: four numbers, the first 127 (a name that merely starts with "127." is not one).
   in_addr addr{};
@@ -178,7 +179,7 @@ std::shared_ptr<engine::WebRequest> GameServerRequest(HttpManager& http, const s
   return req;
 }
 
-engine::Routine Refused(TextCallback fail) {
+engine::Routine RefusedPost(TextCallback fail) {
   engine::Log::Info("request fail:");
   if (fail) fail("insecure server root refused");
   co_return;
@@ -188,16 +189,16 @@ engine::Routine Refused(TextCallback fail) {
 engine::Routine HttpManager::HttpPost(std::string _path, engine::WebForm _param,
                                       TextCallback _successCallback, TextCallback _failCallback) {
   auto req = GameServerRequest(*this, _path, std::move(_param));
-  if (!req) return Refused(std::move(_failCallback));
-  return Send(std::move(req), std::move(_successCallback), std::move(_failCallback));
+  if (!req) return RefusedPost(std::move(_failCallback));
+  return SendRequest(std::move(req), std::move(_successCallback), std::move(_failCallback));
 }
 
 engine::Routine HttpManager::HttpPost(std::string _path, engine::WebForm _param,
                                       MapCallback _successCallback, TextCallback _failCallback) {
   auto req = GameServerRequest(*this, _path, std::move(_param));
-  if (!req) return Refused(std::move(_failCallback));
-  return Send(std::move(req), MapAnswer(std::move(_successCallback), _failCallback, true),
-              _failCallback);
+  if (!req) return RefusedPost(std::move(_failCallback));
+  return SendRequest(std::move(req), MapAnswer(std::move(_successCallback), _failCallback, true),
+                     _failCallback);
 }
 
 engine::Routine HttpManager::Post(std::string _url, engine::WebForm _param,
@@ -205,7 +206,7 @@ engine::Routine HttpManager::Post(std::string _url, engine::WebForm _param,
   engine::Log::Info("url:" + _url);
   auto req = engine::WebRequest::Post(_url, std::move(_param));
   req->SetTimeout(kPostTimeoutSeconds);
-  return Send(std::move(req), std::move(_successCallback), std::move(_failCallback));
+  return SendRequest(std::move(req), std::move(_successCallback), std::move(_failCallback));
 }
 
 engine::Routine HttpManager::Post(std::string _url, engine::WebForm _param,
@@ -213,8 +214,8 @@ engine::Routine HttpManager::Post(std::string _url, engine::WebForm _param,
   engine::Log::Info("url:" + _url);
   auto req = engine::WebRequest::Post(_url, std::move(_param));
   req->SetTimeout(kPostTimeoutSeconds);
-  return Send(std::move(req), MapAnswer(std::move(_successCallback), _failCallback, false),
-              _failCallback);
+  return SendRequest(std::move(req), MapAnswer(std::move(_successCallback), _failCallback, false),
+                     _failCallback);
 }
 
 }  // namespace Lumo

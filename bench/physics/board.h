@@ -14,12 +14,16 @@
 
 namespace bench {
 
-inline std::vector<engine::Node*> BuildReferenceBoard(const std::string& file) {
+inline engine::Json ReadBoard(const std::string& file) {
   std::ifstream in(file);
   if (!in) throw std::runtime_error("cannot read " + file);
   std::stringstream text;
   text << in.rdbuf();
-  engine::Json board = engine::Json::parse(text.str());
+  return engine::Json::parse(text.str());
+}
+
+inline std::vector<engine::Node*> BuildReferenceBoard(const std::string& file) {
+  engine::Json board = ReadBoard(file);
   std::vector<engine::Vec3> points;
   for (const auto& p : board["hull_points"]) points.push_back(p.get<engine::Vec3>());
 

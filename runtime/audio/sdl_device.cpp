@@ -8,6 +8,7 @@
 
 #include "engine/log.h"
 #include "runtime/audio/mixer.h"
+#include "runtime/core/shared_library.h"
 
 namespace rt::audio {
 
@@ -16,6 +17,34 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kMixChannels = 32;
+
+// SDL_mixer, opened with the first device: a run without a sound device never loads it and its
+// many decoder libraries.
+struct MixerApi {
+  decltype(&::Mix_AllocateChannels) AllocateChannels = nullptr;
+  decltype(&::Mix_CloseAudio) CloseAudio = nullptr;
+  decltype(&::Mix_HaltChannel) HaltChannel = nullptr;
+  decltype(&::Mix_OpenAudioDevice) OpenAudioDevice = nullptr;
+  decltype(&::Mix_Pause) Pause = nullptr;
+  decltype(&::Mix_PlayChannel) PlayChannel = nullptr;
+  decltype(&::Mix_Resume) Resume = nullptr;
+  decltype(&::Mix_Volume) Volume = nullptr;
+  bool ok = false;
+};
+
+const MixerApi& MixLib() {
+  static const MixerApi api = [] {
+    static rt::SharedLibrary lib("libSDL2_mixer-2.0.so.0");
+    MixerApi a;
+    a.ok = lib.Bind(a.AllocateChannels, "Mix_AllocateChannels") &&
+           lib.Bind(a.CloseAudio, "Mix_CloseAudio") && lib.Bind(a.HaltChannel, "Mix_HaltChannel") &&
+           lib.Bind(a.OpenAudioDevice, "Mix_OpenAudioDevice") && lib.Bind(a.Pause, "Mix_Pause") &&
+           lib.Bind(a.PlayChannel, "Mix_PlayChannel") && lib.Bind(a.Resume, "Mix_Resume") &&
+           lib.Bind(a.Volume, "Mix_Volume");
+    return a;
+  }();
+  return api;
+}
 
 struct Converted {
   std::weak_ptr<engine::AudioClip> clip;
@@ -26,12 +55,12 @@ struct Converted {
 class SdlDevice final : public Device {
  public:
   SdlDevice() {
-    Mix_AllocateChannels(kMixChannels);
+    MixLib().AllocateChannels(kMixChannels);
     for (int c = kMixChannels; c-- > 0;) free_.push_back(c);
   }
   ~SdlDevice() override {
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
+    MixLib().HaltChannel(-1);
+    MixLib().CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   const char* name() const override { return "sdl"; }
@@ -40,26 +69,26 @@ class SdlDevice final : public Device {
     Mix_Chunk* chunk = ChunkFor(v.clip);
     if (!chunk || free_.empty()) return;  // silent, still on the clock
     int channel = free_.back();
-    if (Mix_PlayChannel(channel, chunk, v.loop ? -1 : 0) < 0) return;
+    if (MixLib().PlayChannel(channel, chunk, v.loop ? -1 : 0) < 0) return;
     free_.pop_back();
     v.deviceChannel = channel;
-    Mix_Volume(channel, ToMix(gain));
+    MixLib().Volume(channel, ToMix(gain));
   }
   void Stop(Voice& v) override {
     if (v.deviceChannel < 0) return;
-    Mix_HaltChannel(v.deviceChannel);
+    MixLib().HaltChannel(v.deviceChannel);
     free_.push_back(v.deviceChannel);
     v.deviceChannel = -1;
   }
   void SetPaused(Voice& v, bool paused) override {
     if (v.deviceChannel < 0) return;
     if (paused)
-      Mix_Pause(v.deviceChannel);
+      MixLib().Pause(v.deviceChannel);
     else
-      Mix_Resume(v.deviceChannel);
+      MixLib().Resume(v.deviceChannel);
   }
   void SetGain(Voice& v, float gain) override {
-    if (v.deviceChannel >= 0) Mix_Volume(v.deviceChannel, ToMix(gain));
+    if (v.deviceChannel >= 0) MixLib().Volume(v.deviceChannel, ToMix(gain));
   }
   void ForgetClip(const engine::AudioClip* clip) override { converted_.erase(clip); }
 
@@ -99,13 +128,17 @@ class SdlDevice final : public Device {
 }  // namespace
 
 std::unique_ptr<Device> OpenSdlDevice() {
+  if (!MixLib().ok) {
+    engine::Log::Warning("[audio] no SDL_mixer; sounds play silently");
+    return nullptr;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     engine::Log::Warning(std::string("[audio] no audio device (") + SDL_GetError() +
                          "); sounds play silently");
     return nullptr;
   }
   // No format changes allowed: SDL converts, so clips are converted to exactly this once.
-  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kChannels, 1024, nullptr, 0) != 0) {
+  if (MixLib().OpenAudioDevice(kRate, AUDIO_S16SYS, kChannels, 1024, nullptr, 0) != 0) {
     engine::Log::Warning(std::string("[audio] no audio device (") + Mix_GetError() +
                          "); sounds play silently");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -40,8 +40,11 @@ std::string DefaultAssetsPath() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    // An installed layout keeps the data tree beside the binary.
-    for (fs::path p : {exe.parent_path() / "data", exe.parent_path().parent_path() / "data"})
+    // A build keeps its data tree beside the binary's folder (build/x/app/tessaro finds
+    // build/x/data); an installation under <prefix>/share/tessaro (<prefix>/bin/tessaro).
+    fs::path bin = exe.parent_path();
+    for (fs::path p :
+         {bin / "data", bin.parent_path() / "data", bin.parent_path() / "share/tessaro"})
       if (fs::is_directory(p / "Resources", ec)) return p.string();
   }
 #ifdef TESSARO_DATA_DIR

@@ -20,6 +20,7 @@ const char* Usage() {
          "  --verbose          keep the engine log on\n"
          "  --window WxH       window size (default 540x1170)\n"
          "  --gles             OpenGL ES 3.0 context instead of desktop OpenGL 3.3\n"
+         "  --version          prints the version and exits\n"
          "  --help             this text\n";
 }
 
@@ -53,6 +54,8 @@ bool ParseOptions(int argc, const char* const* argv, AppOptions& o, std::string&
       o.gles = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--data-dir") {
       if (!value(v)) return false;
       o.dataDir = v;
@@ -91,6 +94,7 @@ bool ParseOptions(int argc, const char* const* argv, AppOptions& o, std::string&
       }
       o.width = w;
       o.height = h;
+      o.windowGiven = true;
     } else {
       error = "unknown option '" + std::string(a) + "'";
       return false;

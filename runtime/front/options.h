@@ -12,6 +12,8 @@ struct AppOptions {
   bool verbose = false;
   bool gles = false;
   bool help = false;
+  bool version = false;
+  bool windowGiven = false;  // --window named a size (else the window may keep its last one)
   bool seeded = false;
   uint64_t seed = 0;
   int width = 540, height = 1170;

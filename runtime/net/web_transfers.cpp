@@ -6,12 +6,55 @@
 #include <mutex>
 
 #include "engine/behaviour.h"
+#include "runtime/core/shared_library.h"
 
 namespace engine {
 
 namespace {
 
 WebTransfers* g_current = nullptr;
+
+// libcurl, opened at the first request.
+struct CurlApi {
+  decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&::curl_easy_init) easy_init = nullptr;
+  decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&::curl_global_init) global_init = nullptr;
+  decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+  decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+  decltype(&::curl_multi_init) multi_init = nullptr;
+  decltype(&::curl_multi_perform) multi_perform = nullptr;
+  decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&::curl_slist_append) slist_append = nullptr;
+  decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+  bool ok = false;
+};
+
+const CurlApi& Curl() {
+  static const CurlApi api = [] {
+    static rt::SharedLibrary lib("libcurl.so.4");
+    CurlApi a;
+    a.ok = lib.Bind(a.easy_cleanup, "curl_easy_cleanup") &&
+           lib.Bind(a.easy_getinfo, "curl_easy_getinfo") &&
+           lib.Bind(a.easy_init, "curl_easy_init") && lib.Bind(a.easy_setopt, "curl_easy_setopt") &&
+           lib.Bind(a.easy_strerror, "curl_easy_strerror") &&
+           lib.Bind(a.global_init, "curl_global_init") &&
+           lib.Bind(a.multi_add_handle, "curl_multi_add_handle") &&
+           lib.Bind(a.multi_cleanup, "curl_multi_cleanup") &&
+           lib.Bind(a.multi_info_read, "curl_multi_info_read") &&
+           lib.Bind(a.multi_init, "curl_multi_init") &&
+           lib.Bind(a.multi_perform, "curl_multi_perform") &&
+           lib.Bind(a.multi_remove_handle, "curl_multi_remove_handle") &&
+           lib.Bind(a.slist_append, "curl_slist_append") &&
+           lib.Bind(a.slist_free_all, "curl_slist_free_all");
+    if (a.ok) a.global_init(CURL_GLOBAL_DEFAULT);
+    return a;
+  }();
+  return api;
+}
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
@@ -41,7 +84,7 @@ std::string ErrorText(CURLcode code, const char* detail) {
     default:
       break;
   }
-  return detail && *detail ? detail : curl_easy_strerror(code);
+  return detail && *detail ? detail : Curl().easy_strerror(code);
 }
 
 }  // namespace
@@ -54,16 +97,11 @@ struct WebTransfers::Transfer {
   char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
-WebTransfers::WebTransfers() {
-  static std::once_flag init;
-  std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  multi_ = curl_multi_init();
-  g_current = this;
-}
+WebTransfers::WebTransfers() { g_current = this; }
 
 WebTransfers::~WebTransfers() {
   while (!transfers_.empty()) Abort(*transfers_.back()->request, "Request aborted");
-  curl_multi_cleanup(static_cast<CURLM*>(multi_));
+  if (multi_) Curl().multi_cleanup(static_cast<CURLM*>(multi_));
   if (g_current == this) g_current = nullptr;
 }
 
@@ -76,38 +114,41 @@ void WebTransfers::Fail(WebRequest& request, WebRequest::Result result, std::str
 }
 
 void WebTransfers::Start(const std::shared_ptr<WebRequest>& request) {
+  if (!Curl().ok) return Fail(*request, WebRequest::Result::ConnectionError, "no HTTP library");
+  if (!multi_) multi_ = Curl().multi_init();
+  if (!multi_) return Fail(*request, WebRequest::Result::ConnectionError, "out of transfers");
   auto t = std::make_unique<Transfer>();
   t->request = request;
-  t->easy = curl_easy_init();
+  t->easy = Curl().easy_init();
   if (!t->easy) return Fail(*request, WebRequest::Result::ConnectionError, "out of transfers");
   CURL* e = t->easy;
-  curl_easy_setopt(e, CURLOPT_URL, request->url_.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_USERAGENT, "Tessaro");
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &request->body_);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t->statusLine);
+  Curl().easy_setopt(e, CURLOPT_URL, request->url_.c_str());
+  Curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  Curl().easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+  Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(e, CURLOPT_USERAGENT, "Tessaro");
+  Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+  Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+  Curl().easy_setopt(e, CURLOPT_WRITEDATA, &request->body_);
+  Curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+  Curl().easy_setopt(e, CURLOPT_HEADERDATA, &t->statusLine);
   if (request->timeoutSeconds_ > 0)
-    curl_easy_setopt(e, CURLOPT_TIMEOUT, long(request->timeoutSeconds_));
+    Curl().easy_setopt(e, CURLOPT_TIMEOUT, long(request->timeoutSeconds_));
   if (request->method_ == "POST") {
-    curl_easy_setopt(e, CURLOPT_POST, 1L);
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE, long(request->postBody_.size()));
-    curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request->postBody_.c_str());
-    t->headers = curl_slist_append(t->headers, "Content-Type: application/x-www-form-urlencoded");
+    Curl().easy_setopt(e, CURLOPT_POST, 1L);
+    Curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE, long(request->postBody_.size()));
+    Curl().easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request->postBody_.c_str());
+    t->headers = Curl().slist_append(t->headers, "Content-Type: application/x-www-form-urlencoded");
   }
   for (const auto& [name, value] : request->headers_)
-    t->headers = curl_slist_append(t->headers, (name + ": " + value).c_str());
-  if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
-  curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-  if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
-    curl_slist_free_all(t->headers);
-    curl_easy_cleanup(e);
+    t->headers = Curl().slist_append(t->headers, (name + ": " + value).c_str());
+  if (t->headers) Curl().easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
+  Curl().easy_setopt(e, CURLOPT_PRIVATE, t.get());
+  if (Curl().multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
+    Curl().slist_free_all(t->headers);
+    Curl().easy_cleanup(e);
     return Fail(*request, WebRequest::Result::ConnectionError, "cannot start the request");
   }
   request->transfer_ = t.get();
@@ -116,9 +157,9 @@ void WebTransfers::Start(const std::shared_ptr<WebRequest>& request) {
 
 void WebTransfers::Release(size_t index) {
   Transfer& t = *transfers_[index];
-  curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
-  curl_easy_cleanup(t.easy);
-  curl_slist_free_all(t.headers);
+  Curl().multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
+  Curl().easy_cleanup(t.easy);
+  Curl().slist_free_all(t.headers);
   t.request->transfer_ = nullptr;
   transfers_.erase(transfers_.begin() + std::ptrdiff_t(index));
 }
@@ -136,7 +177,7 @@ void WebTransfers::Abort(WebRequest& request, const char* why) {
 void WebTransfers::Finish(Transfer& t, int curlCode) {
   WebRequest& r = *t.request;
   long code = 0;
-  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+  Curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
   r.responseCode_ = code;
   if (curlCode != CURLE_OK) {
     r.result_ = WebRequest::Result::ConnectionError;
@@ -158,12 +199,12 @@ void WebTransfers::Pump() {
   if (transfers_.empty()) return;
   auto* multi = static_cast<CURLM*>(multi_);
   int stillRunning = 0;
-  curl_multi_perform(multi, &stillRunning);
+  Curl().multi_perform(multi, &stillRunning);
   int queued = 0;
-  while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+  while (CURLMsg* msg = Curl().multi_info_read(multi, &queued)) {
     if (msg->msg != CURLMSG_DONE) continue;
     Transfer* t = nullptr;
-    curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+    Curl().easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
     Finish(*t, msg->data.result);
     auto it = std::find_if(transfers_.begin(), transfers_.end(),
                            [&](const auto& p) { return p.get() == t; });
@@ -171,7 +212,7 @@ void WebTransfers::Pump() {
   }
   for (auto& t : transfers_) {
     curl_off_t length = -1;
-    curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    Curl().easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (length > 0) t->request->expectedBytes_ = uint64_t(length);
   }
 }

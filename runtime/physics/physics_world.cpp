@@ -27,6 +27,10 @@ std::string NodeMeshPathOf(const engine::Node& node) {
 
 // Hulls keep a thin margin: Bullet's default 4 cm would float small pieces visibly.
 constexpr float kHullMargin = 0.01f;
+// How long a body must stay below its sleep threshold before it sleeps. Bullet's 2 s suits
+// metre-sized bodies; half-metre pieces on a flat platform come to rest well within this, and
+// every step of a pile kept awake by one piece that still moves is a full-cost step.
+constexpr float kSleepAfterSeconds = 0.5f;
 // Point lists longer than this are reduced to their hull's corners.
 constexpr int kMaxHullPoints = 32;
 
@@ -152,6 +156,7 @@ PhysicsWorld::PhysicsWorld()
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                        solver_.get(), config_.get())) {
   world_->setGravity(ToBt(gravity_));
+  gDeactivationTime = kSleepAfterSeconds;  // Bullet keeps it process-wide; ours is the only world
   current = this;
 }
 
@@ -210,18 +215,107 @@ void PhysicsWorld::FlushDirty() {
 
 void PhysicsWorld::RemoveRigid(Body& body) {
   if (!body.rigid) return;
-  // Whatever rested on this body must notice that it is gone.
-  for (int i = 0; i < dispatcher_->getNumManifolds(); ++i) {
-    btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-    const btCollisionObject* other = m->getBody0() == body.rigid.get()   ? m->getBody1()
-                                     : m->getBody1() == body.rigid.get() ? m->getBody0()
-                                                                         : nullptr;
-    if (other) const_cast<btCollisionObject*>(other)->activate(true);
-  }
+  WakeWhatRestsOn(body.rigid.get());
   world_->removeRigidBody(body.rigid.get());
   body.rigid.reset();
   body.shapes.clear();
   body.colliders.clear();
+  body.held = false;
+}
+
+namespace {
+// A contact closer than this is one the bodies rest on.
+constexpr float kTouching = 0.05f;
+// A body touching the removed one moves unless it lies clearly under it (it may lean on it from
+// the side); further on, only what lies on a moving body moves with it.
+constexpr float kUnderneath = -0.5f;
+constexpr float kOnTop = 0.3f;
+
+PhysicsWorld::Body* BodyFrom(const btCollisionObject* o) {
+  return o ? static_cast<PhysicsWorld::Body*>(o->getUserPointer()) : nullptr;
+}
+}  // namespace
+
+// Taking a body out of a resting pile can only move what lies on it or leans against it, and what
+// lies on those in turn (`moving[0]` is the removed body). Those wake; every other sleeping body is
+// held asleep as a fixed body, so that Bullet's islands, which join everything whose bounds touch,
+// do not wake the whole pile for one piece. What wakes can still land on a held body; the holds end
+// when the woken ones sleep.
+void PhysicsWorld::WakeWhatRestsOn(const btRigidBody* removed) {
+  std::vector<const btCollisionObject*> moving{removed};
+  std::vector<Body*> woken;
+  for (size_t next = 0; next < moving.size(); ++next) {
+    const btCollisionObject* below = moving[next];
+    for (int i = 0; i < dispatcher_->getNumManifolds(); ++i) {
+      btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+      const bool first = m->getBody0() == below;
+      if (!first && m->getBody1() != below) continue;
+      const btCollisionObject* other = first ? m->getBody1() : m->getBody0();
+      Body* body = BodyFrom(other);
+      if (!body || !body->dynamic || body->rigid.get() != other) continue;
+      if (std::find(moving.begin(), moving.end(), other) != moving.end()) continue;
+      bool resting = false;
+      for (int c = 0; c < m->getNumContacts() && !resting; ++c) {
+        const btManifoldPoint& pt = m->getContactPoint(c);
+        // The normal points from body 1 towards body 0; turn it to point from `below` to `other`.
+        const float up = first ? -pt.m_normalWorldOnB.y() : pt.m_normalWorldOnB.y();
+        resting = pt.getDistance() < kTouching && up > (next == 0 ? kUnderneath : kOnTop);
+      }
+      if (!resting) continue;
+      moving.push_back(other);
+      woken.push_back(body);
+    }
+  }
+  for (Body* body : woken) {
+    Release(*body);
+    body->rigid->activate(true);
+  }
+  for (auto& [slot, body] : bodies_)
+    if (body.dynamic && body.rigid && body.rigid.get() != removed && !body.held &&
+        body.rigid->getActivationState() == ISLAND_SLEEPING)
+      Hold(body);
+  changed_ = true;
+}
+
+// A held body has no mass for the solver (Bullet then also marks it static); its own mass comes
+// back with the release.
+void PhysicsWorld::Hold(Body& body) {
+  btRigidBody* r = body.rigid.get();
+  body.heldMass = r->getInvMass() > 0 ? 1 / r->getInvMass() : 0;
+  body.heldInertia = FromBt(r->getLocalInertia());
+  r->setMassProps(0, btVector3(0, 0, 0));
+  r->updateInertiaTensor();
+  body.held = true;
+}
+
+void PhysicsWorld::Release(Body& body) {
+  if (!body.held) return;
+  btRigidBody* r = body.rigid.get();
+  r->setMassProps(body.heldMass, ToBt(body.heldInertia));
+  r->updateInertiaTensor();
+  body.held = false;
+}
+
+// Holds end once nothing else moves (or at once for a body that something woke).
+void PhysicsWorld::ReleaseWhenSettled() {
+  bool holding = false, moving = false;
+  for (auto& [slot, body] : bodies_) {
+    if (!body.rigid || !body.dynamic) continue;
+    if (body.held && body.rigid->getActivationState() != ISLAND_SLEEPING) Release(body);
+    if (body.held)
+      holding = true;
+    else
+      moving = moving || body.rigid->isActive();
+  }
+  if (!holding || moving) return;
+  for (auto& [slot, body] : bodies_)
+    if (body.held) Release(body);
+}
+
+int PhysicsWorld::heldCount() const {
+  int n = 0;
+  for (const auto& [slot, body] : bodies_) n += body.held;
+  return n;
 }
 
 void PhysicsWorld::Rebuild(Body& body) {
@@ -347,6 +441,7 @@ bool PhysicsWorld::AnythingAwake() const {
 void PhysicsWorld::PushBodies() {
   for (auto& [slot, body] : bodies_) {
     if (!body.dynamic || !body.rigid || !body.rigid->isActive()) continue;
+    ++awakeBodySteps_;
     engine::Node* node = body.node.get();
     if (!node) continue;
     const btTransform& t = body.rigid->getWorldTransform();
@@ -364,8 +459,10 @@ void PhysicsWorld::Step(float dt) {
     return;
   }
   changed_ = false;
+  ReleaseWhenSettled();  // a held body that something woke takes part in this step
   world_->stepSimulation(dt, 0, dt);
   PushBodies();
+  ReleaseWhenSettled();
   ++stepsRun_;
 }
 

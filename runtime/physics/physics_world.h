@@ -48,6 +48,9 @@ class PhysicsWorld {
     bool dirty = false;    // waiting in the dirty list
     bool dynamic = false;  // has a non-kinematic Rigidbody
     bool useGravity = true;
+    bool held = false;  // kept asleep as a fixed body while a removal's bodies settle
+    float heldMass = 0;
+    engine::Vec3 heldInertia{};
   };
 
   PhysicsWorld();
@@ -71,6 +74,9 @@ class PhysicsWorld {
   int bodyCount() const { return static_cast<int>(bodies_.size()); }
   int64_t stepsRun() const { return stepsRun_; }
   int64_t stepsSkipped() const { return stepsSkipped_; }
+  int heldCount() const;
+  // Sum over the steps run of the dynamic bodies awake in them (what a step costs).
+  int64_t awakeBodySteps() const { return awakeBodySteps_; }
 
  private:
   void FlushDirty();
@@ -79,6 +85,10 @@ class PhysicsWorld {
   void PullMovedNodes();  // node transforms changed by game code -> bodies
   void PushBodies();      // moving bodies -> node transforms
   bool AnythingAwake() const;
+  void WakeWhatRestsOn(const btRigidBody* removed);
+  void Hold(Body& body);
+  void Release(Body& body);
+  void ReleaseWhenSettled();
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -91,6 +101,7 @@ class PhysicsWorld {
   bool changed_ = false;
   int64_t stepsRun_ = 0;
   int64_t stepsSkipped_ = 0;
+  int64_t awakeBodySteps_ = 0;
 };
 
 }  // namespace rt

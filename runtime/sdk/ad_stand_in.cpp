@@ -468,11 +468,10 @@ bool Ads::FinishCurrent() {
   return true;
 }
 
-std::unique_ptr<Ads::OnScreen> Ads::onScreen() {
+std::optional<Ads::OnScreen> Ads::onScreen() {
   const auto& c = sdk().current;
-  if (!c) return nullptr;
-  return std::make_unique<OnScreen>(
-      OnScreen{c->kind, c->placement, std::max(0.0f, c->length - c->elapsed), c->closeShown});
+  if (!c) return std::nullopt;
+  return OnScreen{c->kind, c->placement, std::max(0.0f, c->length - c->elapsed), c->closeShown};
 }
 std::vector<Ads::Show> Ads::history() { return {sdk().history.begin(), sdk().history.end()}; }
 bool Ads::bannerShown() { return sdk().bannerShown; }

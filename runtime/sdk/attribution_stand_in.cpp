@@ -31,7 +31,7 @@ void Attribution::ClearRecord() { attributionRecord().clear(); }
 
 namespace rt {
 namespace {
-// Only here so every engine starts with an empty record.
+// Only here so every engine starts with an empty attributionRecord.
 class AttributionModule final : public Subsystem {
  public:
   AttributionModule() { engine::Attribution::ClearRecord(); }

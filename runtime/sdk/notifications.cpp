@@ -17,6 +17,7 @@
 #include "engine/json.h"
 #include "engine/log.h"
 #include "engine/paths.h"
+#include "runtime/core/shared_library.h"
 #include "runtime/sdk/notification_stand_in.h"
 
 namespace rt::notifications {
@@ -157,19 +158,45 @@ bool SessionBusPresent() {
   return ::stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
+// libnotify (and the GLib calls it needs), opened with the first notification shown.
+struct NotifyApi {
+  decltype(&::notify_is_initted) is_initted = nullptr;
+  decltype(&::notify_init) init = nullptr;
+  decltype(&::notify_notification_new) notification_new = nullptr;
+  decltype(&::notify_notification_show) notification_show = nullptr;
+  decltype(&::g_error_free) error_free = nullptr;
+  decltype(&::g_object_unref) object_unref = nullptr;
+  bool ok = false;
+};
+
+const NotifyApi& Notify() {
+  static const NotifyApi api = [] {
+    static rt::SharedLibrary lib("libnotify.so.4");
+    NotifyApi a;
+    a.ok = lib.Bind(a.is_initted, "notify_is_initted") && lib.Bind(a.init, "notify_init") &&
+           lib.Bind(a.notification_new, "notify_notification_new") &&
+           lib.Bind(a.notification_show, "notify_notification_show") &&
+           lib.Bind(a.error_free, "g_error_free") && lib.Bind(a.object_unref, "g_object_unref");
+    return a;
+  }();
+  return api;
+}
+
 // Shows it on the desktop; false when there is no notification service to take it.
 bool ShowOnDesktop(const engine::LocalNotification& n) {
   if (!SessionBusPresent()) return false;
-  if (!notify_is_initted() && !notify_init("Tessaro")) return false;
+  const NotifyApi& notify = Notify();
+  if (!notify.ok) return false;
+  if (!notify.is_initted() && !notify.init("Tessaro")) return false;
   NotifyNotification* shown =
-      notify_notification_new(n.title.c_str(), n.text.empty() ? nullptr : n.text.c_str(), nullptr);
+      notify.notification_new(n.title.c_str(), n.text.empty() ? nullptr : n.text.c_str(), nullptr);
   GError* error = nullptr;
-  bool ok = notify_notification_show(shown, &error);
+  bool ok = notify.notification_show(shown, &error);
   if (error) {
     engine::Log::Warning(std::string("[notifications] the desktop refused it: ") + error->message);
-    g_error_free(error);
+    notify.error_free(error);
   }
-  g_object_unref(G_OBJECT(shown));
+  notify.object_unref(shown);
   return ok;
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 
+#include "board/game_ctrl.h"
 #include "board/pemi_data_manager.h"
 #include "engine/json.h"
 #include "engine/paths.h"
@@ -94,6 +96,83 @@ TEST_P(BotLevel, ClearsTheLevelFromTheFirstScene) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BotLevel, ::testing::Values(0, 4));
+
+// A new player: no save files. After each win the result panel's button starts the next level,
+// and the level is saved by then.
+TEST_F(Bot, PlaysFromAFreshStartThroughTheTenthLevel) {
+  engine().LoadFirstScene("GameLoader");
+  StepFrames(5 * 120);
+  const std::string saved = engine::Paths::persistentDataPath() + "/gameData_0.json";
+  for (int level = 0; level <= 10; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    Json b = Ask({{"cmd", "board"}});
+    ASSERT_TRUE(b["ok"].get<bool>()) << b.dump();
+    ASSERT_EQ(b["level"], level);
+    ASSERT_EQ(b["panels"], Json::array({"Panel_Game"}));
+    ASSERT_GT(Play(), 0) << "the bot got stuck";
+    StepFrames(60);
+    // An interstitial may follow the result; the player closes it once it lets them.
+    for (int wait = 0; Ask({{"cmd", "ads"}})["on_screen"].is_object() && wait < 10; ++wait) {
+      StepFrames(120);
+      Ask({{"cmd", "ads"}, {"finish", true}});
+    }
+    StepFrames(12);
+    b = Ask({{"cmd", "board"}});
+    ASSERT_EQ(b["panels"], Json::array({"Panel_Game", "Panel_GameOver"}));
+    EXPECT_EQ(b["level"], level + 1);
+    auto file = engine::files::ReadAll(saved);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(Json::parse(*file)["currentLV"], level + 1);
+    Json tap = Ask({{"cmd", "tap_node"}, {"path", "Canvas/Normal/Panel_GameOver/imgWin/btnNext"}});
+    ASSERT_TRUE(tap["ok"].get<bool>()) << tap.dump();
+    StepFrames(3 * 120);  // the next board falls and settles
+  }
+  EXPECT_EQ(Ask({{"cmd", "board"}})["level"], 11);
+}
+
+// Replays of monkey runs that once lost a piece off the board: a fixed seed and fixed physics
+// steps on the generated platform and catalogue pieces.
+struct Replay {
+  int level;
+  uint64_t seed;
+  int steps;
+};
+void PrintTo(const Replay& r, std::ostream* os) {
+  *os << "level " << r.level << ", seed " << r.seed << ", " << r.steps << " steps";
+}
+
+class BoardReplay : public Bot, public ::testing::WithParamInterface<Replay> {
+ protected:
+  rt::EngineOptions MakeOptions() override {
+    auto o = Bot::MakeOptions();
+    o.seed = GetParam().seed;
+    o.seeded = true;
+    return o;
+  }
+};
+
+TEST_P(BoardReplay, EveryPieceStaysOnThePlatform) {
+  const Replay r = GetParam();
+  engine::files::WriteAtomic(engine::Paths::persistentDataPath() + "/gameData_0.json",
+                             Json({{"currentLV", r.level}}).dump());
+  engine().LoadFirstScene("GameLoader");
+  Json answer = Ask({{"cmd", "step"}, {"frames", r.steps}, {"dt", 0.02}});
+  ASSERT_TRUE(answer["ok"].get<bool>()) << answer.dump();
+  GameCtrl* ctrl = GameCtrl::Existing();
+  ASSERT_NE(ctrl, nullptr) << "not in the game scene";
+  ASSERT_EQ(ctrl->PingTaiProp.size(), 45u);
+  for (const auto& ref : ctrl->PingTaiProp) {
+    ASSERT_TRUE(ref);
+    engine::Vec3 p = ref->position();
+    EXPECT_TRUE(p.y > -0.5f && p.y < 3 && p.x > -4 && p.x < 4 && p.z > -2 && p.z < 6.5f)
+        << ref->name() << " at " << p.x << ", " << p.y << ", " << p.z;
+  }
+  // The walls, the floor and continuous collision keep the pieces in on their own; the safety
+  // net is for what they miss.
+  EXPECT_EQ(ctrl->piecesPutBack, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Monkey, BoardReplay, ::testing::Values(Replay{44, 1499676045u, 600}));
 
 TEST_F(Bot, GameSceneRunsRoutinesAndLongWorkOutlivesTheScene) {
   engine().LoadFirstScene("GameLoader");

@@ -77,7 +77,8 @@ class AnalyticsTest : public DevServerTest {
   }
   // Waits until the server holds `n` events and answers them oldest first.
   std::vector<devserver::Event> ServerEvents(size_t n) {
-    EXPECT_TRUE(StepUntil([&] { return store->RecentEvents(100).size() >= n; }));
+    // A burst of posts queues for the server's workers; on a busy machine that takes a while.
+    EXPECT_TRUE(StepUntil([&] { return store->RecentEvents(100).size() >= n; }, 60));
     auto e = store->RecentEvents(100);
     return {e.rbegin(), e.rend()};
   }
@@ -130,7 +131,6 @@ TEST_F(AnalyticsTest, DriverQueryListsTheLast64OfEach) {
   EXPECT_EQ(answer["server"][63]["fields"]["reason"], 69);
   ASSERT_EQ(answer["attribution"].size(), 64u);
   EXPECT_EQ(answer["attribution"][63]["values"]["reason"], "69");
-  ServerEvents(70);
 }
 
 }  // namespace

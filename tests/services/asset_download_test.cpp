@@ -115,6 +115,8 @@ TEST_F(AssetDownloadTest, FirstInstallThenOnlyWhatChanged) {
   auto text = audio->LoadText("Assets/x.txt");
   ASSERT_TRUE(text);
   EXPECT_EQ(text->text(), "a2");
+  // The table is process-wide; leave it empty for the next test and for the exit.
+  Lumo::AssetsManager::Instance().RemoveAllAssetBundle();
 }
 
 TEST_F(AssetDownloadTest, TamperedBundleIsRefusedAndTheOldOneKept) {

@@ -62,12 +62,6 @@ bool SameText(std::string_view a, std::string_view b) {
   return diff == 0;
 }
 
-int64_t Now() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
 void Answer(httplib::Response& res, int status, const Json& body) {
   res.status = status;
   res.set_content(body.dump(), "application/json");
@@ -236,7 +230,7 @@ struct DevServer::Impl {
       if (k == "method" || k == "eventname" || k == "signaturekey" || k == "uid") continue;
       fields[k] = v;
     }
-    storage.StoreEvent({*uid, *name, fields.dump(), Now()});
+    storage.StoreEvent({*uid, *name, fields.dump(), NowSeconds()});
     Answer(res, 200, Json{{"data", Json::object()}});
   }
 

@@ -11,12 +11,6 @@ namespace devserver {
 
 namespace {
 
-int64_t Now() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql) : db_(db) {
@@ -63,7 +57,7 @@ class Statement {
 };
 
 // Each step takes the schema from the version before it to its own number.
-const char* const kMigrations[] = {
+const char* const kSqliteMigrations[] = {
     // 1: players and their events.
     "CREATE TABLE players ("
     "  uid INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -77,7 +71,7 @@ const char* const kMigrations[] = {
     "  received_at INTEGER NOT NULL);"
     "CREATE INDEX events_by_name ON events(name);",
 };
-static_assert(std::size(kMigrations) == kSchemaVersion);
+static_assert(std::size(kSqliteMigrations) == kSchemaVersion);
 
 class SqliteStorage final : public Storage {
  public:
@@ -121,7 +115,7 @@ class SqliteStorage final : public Storage {
     Transaction tx(*this);
     auto& s = register_->Reset();
     s.Bind(1, d.identifier).Bind(2, d.language).Bind(3, d.country).Bind(4, d.loginphone);
-    s.Bind(5, d.platform).Bind(6, d.version).Bind(7, Now());
+    s.Bind(5, d.platform).Bind(6, d.version).Bind(7, NowSeconds());
     if (!s.Step()) throw StorageError("sqlite: registration gave no uid");
     int64_t uid = s.Int(0);
     while (s.Step()) {
@@ -214,7 +208,7 @@ class SqliteStorage final : public Storage {
     if (version > kSchemaVersion)
       throw StorageError("sqlite: the database has schema version " + std::to_string(version) +
                          ", newer than this server's " + std::to_string(kSchemaVersion));
-    for (int v = version; v < kSchemaVersion; ++v) Exec(kMigrations[v]);
+    for (int v = version; v < kSchemaVersion; ++v) Exec(kSqliteMigrations[v]);
     if (version != kSchemaVersion) {
       Exec("DELETE FROM schema_version");
       Statement s(db_, "INSERT INTO schema_version (version) VALUES (?1)");

@@ -1,7 +1,15 @@
 // Picks the storage engine from the database URL.
 #include "tools/devserver/storage.h"
 
+#include <chrono>
+
 namespace devserver {
+
+int64_t NowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 std::unique_ptr<Storage> OpenStorage(const std::string& url, std::string& error) {
   if (url.rfind("sqlite:", 0) == 0) {

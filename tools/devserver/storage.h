@@ -67,6 +67,9 @@ class Storage {
   virtual std::string engineName() const = 0;
 };
 
+// Seconds since the epoch, as events and players are stamped.
+int64_t NowSeconds();
+
 // The schema version this build writes.
 constexpr int kSchemaVersion = 1;
 

@@ -218,6 +218,65 @@ TEST_F(PhysicsTest, KinematicWithoutColliderHoldsThenFallsWhenDynamicAgain) {
   EXPECT_NEAR(box->position().y, 0.75f, 0.05f);
 }
 
+// Taking a body out of a resting pile, as a tap does, wakes what rested on it and what rested on
+// those, and nothing else: the rest of the pile stays asleep, nothing is left in the air, and once
+// the fallen bodies rest the whole pile sleeps again without creeping.
+TEST_F(PhysicsTest, RemovalWakesOnlyWhatRestsOnTheBodyAndThePileSleepsAgain) {
+  struct Row {
+    int taken;                  // index in the tower, 0 at the bottom
+    std::vector<float> restAt;  // centre heights of the tower afterwards (the taken one skipped)
+  };
+  for (const Row& row : std::vector<Row>{{0, {0.25f, 0.75f}}, {1, {0.25f, 0.75f}}}) {
+    SCOPED_TRACE("taken " + std::to_string(row.taken));
+    Restart();
+    Platform();
+    std::vector<Node*> tower;
+    for (int i = 0; i < 3; ++i)
+      tower.push_back(Dynamic("tower" + std::to_string(i), {0, 0.25f + 0.5f * float(i), 0}));
+    // Beside the tower's foot, touching it, and a small stack of its own farther away.
+    Node* beside = Dynamic("beside", {0.5f, 0.25f, 0});
+    Node* far = Dynamic("far", {2, 0.25f, 0});
+    Node* farTop = Dynamic("farTop", {2, 0.75f, 0});
+    Run(200);
+    std::vector<Node*> all = tower;
+    for (Node* n : {beside, far, farTop}) all.push_back(n);
+    for (Node* n : all)
+      ASSERT_TRUE(n->GetBehaviour<engine::Rigidbody>()->isSleeping()) << n->name();
+
+    Node* taken = tower[row.taken];
+    auto* rb = taken->GetBehaviour<engine::Rigidbody>();
+    rb->SetVelocity({});
+    rb->SetIsKinematic(true);
+    taken->GetBehaviour<engine::Collider>()->SetEnabled(false);
+    taken->SetPosition({0, 5, 0});
+    std::vector<Node*> untouched = {far, farTop};
+    if (row.taken > 0) untouched.push_back(beside);  // it touches only the bottom one
+    for (int i = 0; i < 60; ++i) {
+      Run(1);
+      for (Node* n : untouched)
+        ASSERT_TRUE(n->GetBehaviour<engine::Rigidbody>()->isSleeping()) << n->name() << " woke";
+    }
+    std::vector<float> heights;
+    for (Node* n : tower)
+      if (n != taken) heights.push_back(n->position().y);
+    ASSERT_EQ(heights.size(), row.restAt.size());
+    for (size_t i = 0; i < heights.size(); ++i) EXPECT_NEAR(heights[i], row.restAt[i], 0.03f);
+
+    for (Node* n : all) {
+      if (n == taken) continue;
+      EXPECT_TRUE(n->GetBehaviour<engine::Rigidbody>()->isSleeping()) << n->name();
+    }
+    EXPECT_EQ(world().heldCount(), 0);
+    std::vector<Vec3> at;
+    for (Node* n : all) at.push_back(n->position());
+    Run(100);
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (all[i] == taken) continue;
+      EXPECT_EQ(all[i]->position(), at[i]) << all[i]->name() << " crept";
+    }
+  }
+}
+
 TEST_F(PhysicsTest, VelocityGravityAndSleepControls) {
   Node* n = Dynamic("free", {0, 5, 0});
   auto* rb = n->GetBehaviour<engine::Rigidbody>();
@@ -326,6 +385,40 @@ TEST_F(PhysicsTest, CompoundBodyReportsTheColliderThatWasHit) {
   auto gap = Down(0, 0);
   ASSERT_TRUE(gap);
   EXPECT_EQ(gap->node->name(), "Platform");
+}
+
+}  // namespace
+
+namespace {
+
+// A thin, fast piece covers more than its own thickness in one step; it must still stop at a
+// wall thinner than that step instead of passing through it between two steps.
+TEST_F(PhysicsTest, SmallFastPiecesDoNotPassThroughThinWalls) {
+  Node* wall = Node::Create("wall");
+  wall->SetPosition({0, 1, 0});
+  wall->AddBehaviour<engine::BoxCollider>()->SetSize({4, 4, 0.2f});
+  struct Row {
+    const char* name;
+    Vec3 size;
+    float speed;  // m/s towards the wall; a step of 0.02 s covers speed / 50
+  };
+  const Row rows[] = {{"flat tile", {0.3f, 0.3f, 0.06f}, 25},
+                      {"small cube", {0.1f, 0.1f, 0.1f}, 40},
+                      {"thick piece", {0.4f, 0.4f, 0.4f}, 60}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Node* piece = Node::Create(r.name);
+    piece->SetPosition({0, 1, -1.5f});
+    piece->AddBehaviour<engine::BoxCollider>()->SetSize(r.size);
+    auto* body = piece->AddBehaviour<engine::Rigidbody>();
+    body->SetUseGravity(false);
+    Run(1);
+    body->SetVelocity({0, 0, r.speed});
+    Run(30);
+    EXPECT_LT(piece->position().z, 0.0f) << "went through to z = " << piece->position().z;
+    engine::Destroy(piece);
+    Run(1);
+  }
 }
 
 }  // namespace
