@@ -7,15 +7,22 @@
 #include "engine/bundle.h"
 #include "engine/log.h"
 #include "runtime/bundles/zip_archive.h"
+#include "runtime/core/engine.h"
 #include "runtime/core/module.h"
 #include "runtime/core/world.h"
 
 namespace engine {
 
 // Owns the worker; one per engine (made by the bundles module).
+//
+// With `waitForAll` (a seeded run: tests, recordings, replays) a frame waits for every load
+// queued before it, so a load ends on the same frame whatever the machine's speed, and a run
+// plays the same way twice. Otherwise loads end on the first frame after the worker is done.
 class BundleLoads {
  public:
-  BundleLoads() : worker_([this] { Work(); }) { current_ = this; }
+  explicit BundleLoads(bool waitForAll) : waitForAll_(waitForAll), worker_([this] { Work(); }) {
+    current_ = this;
+  }
   ~BundleLoads() {
     {
       std::lock_guard lock(mutex_);
@@ -39,7 +46,8 @@ class BundleLoads {
   void Complete() {
     std::deque<Job> done;
     {
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
+      if (waitForAll_) idle_.wait(lock, [this] { return waiting_.empty() && !busy_; });
       done.swap(finished_);
     }
     for (Job& job : done) Finish(*job.op, std::move(job.contents));
@@ -84,20 +92,24 @@ class BundleLoads {
       if (stopping_) return;
       Job job = std::move(waiting_.front());
       waiting_.pop_front();
+      busy_ = true;
       std::string path = job.op->path_;  // never changes after queuing
       lock.unlock();
       job.contents = rt::bundles::ReadArchiveFile(path);
       lock.lock();
       finished_.push_back(std::move(job));
+      busy_ = false;
+      idle_.notify_all();
     }
   }
 
   static inline BundleLoads* current_ = nullptr;
   std::mutex mutex_;
-  std::condition_variable wake_;
+  std::condition_variable wake_, idle_;
   std::deque<Job> waiting_;
   std::deque<Job> finished_;
-  bool stopping_ = false;
+  bool stopping_ = false, busy_ = false;
+  const bool waitForAll_;
   std::thread worker_;  // last: starts once the rest is made
 };
 
@@ -128,6 +140,7 @@ namespace {
 
 class BundlesModule final : public Subsystem {
  public:
+  explicit BundlesModule(bool seeded) : loads_(seeded) {}
   const char* name() const override { return "bundles"; }
   void LateUpdate() override { loads_.Complete(); }
   void Shutdown() override { loads_.Complete(); }
@@ -139,4 +152,6 @@ class BundlesModule final : public Subsystem {
 }  // namespace
 }  // namespace rt
 
-RT_REGISTER_MODULE(Bundles, 250, [](rt::Engine&) { return std::make_unique<rt::BundlesModule>(); });
+RT_REGISTER_MODULE(Bundles, 250, [](rt::Engine& engine) {
+  return std::make_unique<rt::BundlesModule>(engine.options().seeded);
+});

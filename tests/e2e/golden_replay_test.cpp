@@ -17,7 +17,7 @@ using engine::Json;
 namespace {
 
 // The board's final state digest; the ledger's dates come from the fixed day below.
-constexpr const char* kGoldenHash = "7644a8c094e57070";
+constexpr const char* kGoldenHash = "c940e2e11fc81666";
 
 class GoldenReplay : public tessaro::test::EngineTest {
  protected:
@@ -57,7 +57,7 @@ TEST_F(GoldenReplay, EndsInTheRecordedState) {
   int64_t frames = rt::PlayReplay(engine(), *replay_, driver);
   EXPECT_EQ(frames, int64_t(replay_->dts.size()));
   Json state = rt::GameState();
-  EXPECT_EQ(state["level"], 4);
+  EXPECT_EQ(state["level"], 5) << "the win moved the record on to the next level";
   EXPECT_EQ(state["platform"], Json::array()) << "the board is cleared";
   EXPECT_EQ(state["tray"], Json::array());
   EXPECT_EQ(rt::StateHash(state), kGoldenHash) << state.dump();

@@ -103,6 +103,17 @@ TEST_F(BundleLoadTest, AsyncLoadCompletesOnTheMainThreadInAFrame) {
   EXPECT_EQ(calls, 2);
 }
 
+// A seeded run (the fixture's engine is seeded) ends every load on the frame after it was
+// queued, however long the worker takes, so that replays see bundles arrive on the same frame.
+TEST_F(BundleLoadTest, ASeededRunEndsEachLoadOnTheNextFrame) {
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::shared_ptr<engine::BundleLoadOperation>> ops;
+    for (int i = 0; i < 4; ++i) ops.push_back(AssetBundle::LoadFromFileAsync(path_));
+    Step(1);
+    for (auto& op : ops) ASSERT_TRUE(op->isDone()) << "round " << round;
+  }
+}
+
 struct Loader : engine::Behaviour {
   std::string path;
   AssetBundlePtr bundle;
