@@ -1,11 +1,15 @@
 // tessaro: parses the options, starts the engine on the first scene and hands it to a front.
 #include <cstdio>
+#include <optional>
+#include <random>
 #include <string>
 
+#include "engine/device.h"
 #include "engine/log.h"
 #include "runtime/core/engine.h"
 #include "runtime/front/headless_front.h"
 #include "runtime/front/options.h"
+#include "runtime/front/replay.h"
 #include "services/deployment_settings.h"
 #ifdef TESSARO_HAS_WINDOW
 #include "runtime/window/window_front.h"
@@ -21,6 +25,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tessaro: %s\n%s", error.c_str(), rt::Usage());
     return 2;
   }
+  if (opts.version) {
+    std::printf("tessaro %s\n", engine::Device::appVersion().c_str());
+    return 0;
+  }
   if (opts.help) {
     std::fputs(rt::Usage(), stdout);
     std::fputs("\n", stdout);
@@ -34,6 +42,30 @@ int main(int argc, char** argv) {
   }
 #endif
 
+  std::optional<rt::Replay> replay;
+  if (!opts.replay.empty()) {
+    if (!opts.headless) {
+      std::fprintf(stderr, "tessaro: --replay plays back headless; add --headless\n");
+      return 2;
+    }
+    replay = rt::ReadReplay(opts.replay, error);
+    if (!replay) {
+      std::fprintf(stderr, "tessaro: %s\n", error.c_str());
+      return 2;
+    }
+    std::string warning = rt::VersionWarning(*replay, engine::Device::appVersion());
+    if (!warning.empty()) std::fprintf(stderr, "tessaro: warning: %s\n", warning.c_str());
+    opts.seed = replay->seed;
+    opts.seeded = true;
+    opts.scene = replay->scene;
+  }
+  if (!opts.record.empty() && !opts.seeded) {
+    // A recording needs the seed it ran with.
+    std::random_device device;
+    opts.seed = (uint64_t(device()) << 32) | device();
+    opts.seeded = true;
+  }
+
   rt::EngineOptions eo;
   eo.dataDir = opts.dataDir;
   eo.assetsDir = opts.assetsDir;
@@ -44,18 +76,27 @@ int main(int argc, char** argv) {
   eo.screenWidth = opts.width;
   eo.screenHeight = opts.height;
   rt::Engine engine(eo);
+  std::optional<rt::Recorder> recorder;
+  if (!opts.record.empty()) {
+    recorder.emplace(engine, opts.record, opts.seed, opts.scene);
+    if (!recorder->ok()) {
+      std::fprintf(stderr, "tessaro: cannot write the recording %s\n", opts.record.c_str());
+      return 2;
+    }
+  }
   engine.LoadFirstScene(opts.scene);
 
 #ifdef TESSARO_HAS_RENDER
   rt::SetOffscreenGles(opts.gles);  // headless screenshots use the same kind of context
 #endif
-  if (opts.headless) return rt::RunHeadless(engine, opts.drive);
+  if (opts.headless) return rt::RunHeadless(engine, opts.drive, replay ? &*replay : nullptr);
 #ifdef TESSARO_HAS_WINDOW
   rt::WindowOptions wo;
   wo.width = opts.width;
   wo.height = opts.height;
   wo.gles = opts.gles;
   wo.drive = opts.drive;
+  wo.keepLastGeometry = !opts.windowGiven;
   return rt::RunWindowFront(engine, wo);
 #else
   return 2;

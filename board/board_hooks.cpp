@@ -13,12 +13,14 @@ namespace {
 BoardHooks Defaults() {
   BoardHooks h;
   h.playSound = [](const std::string& sound) { Lumo::AudioManager::Instance().PlayOneShot(sound); };
-  // The game's panels open by type; until their templates exist the panel manager logs that.
+  // The game's panels open by type; a missing template is logged by the panel manager.
   h.showRevive = [] {
     Pairo::UIManager::Instance().ShowPanel<Pairo::Panel_Revive>(panelLevel::Normal);
   };
   h.showWin = [] {
-    Pairo::UIManager::Instance().ShowPanel<Pairo::Panel_GameOver>(panelLevel::Normal);
+    auto* result =
+        Pairo::UIManager::Instance().ShowPanel<Pairo::Panel_GameOver>(panelLevel::Normal);
+    if (result) result->ChoosePanel(true);
   };
   h.frameworkPanelOpen = [] {
     auto& panels = Lumo::UIManager::Instance();

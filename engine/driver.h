@@ -44,6 +44,11 @@ class Driver {
   using Inspector = std::function<void(const Node& node, Json& answer)>;
   static void AddInspector(Inspector inspector);
 
+  // Adds members to the state that the `hash` command digests (level, board objects, ledger...).
+  // Parts run in the order they were added; each writes what it owns into `state`.
+  using StatePart = std::function<void(Json& state)>;
+  static void AddStatePart(StatePart part);
+
   // Request helpers for command implementations: a member of the given type or DriverError.
   static double Number(const Json& request, const char* name);
   static std::string String(const Json& request, const char* name);

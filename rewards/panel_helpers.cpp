@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "board/board_hooks.h"
 #include "engine/node.h"
 #include "engine/ui_graphics.h"
 #include "engine/ui_widgets.h"
@@ -11,6 +12,10 @@
 namespace Pairo {
 
 void PlayTouchSound() { GI::AudioMgr().PlayOneShot(Lumo::AudioConfig::click); }
+
+void PlayBoardSound(const std::string& name) {
+  if (auto& play = BoardHooks::Get().playSound) play(name);
+}
 
 engine::Button* ButtonAt(engine::Node* n) {
   return n ? n->GetBehaviour<engine::Button>() : nullptr;

@@ -14,6 +14,8 @@ namespace Pairo {
 
 // Every button handler of the reward panels starts with this.
 void PlayTouchSound();
+// A one-shot sound through the board's sound hook, as the board's own sounds (tests listen there).
+void PlayBoardSound(const std::string& name);
 
 // The button or label on `n`; null when `n` is null or has none.
 engine::Button* ButtonAt(engine::Node* n);

@@ -3,6 +3,8 @@
 // a panel that has its own class (the HUD, rewards/panel_game.h) is declared there.
 #pragma once
 
+#include "rewards/panel_game_over.h"
+#include "rewards/panel_revive.h"
 #include "shell/base_panel.h"
 
 #define PAIRO_PANEL(Name)                                            \
@@ -14,8 +16,7 @@
 
 namespace Pairo {
 
-PAIRO_PANEL(Panel_GameOver);
-PAIRO_PANEL(Panel_Revive);
-// Panel_Task, Panel_FuLi, Panel_Withdraw and Panel_CunQian live in rewards/ with their contents.
+// Panel_Revive, Panel_GameOver, Panel_Task, Panel_FuLi, Panel_Withdraw and Panel_CunQian live
+// in rewards/ with their contents.
 
 }  // namespace Pairo

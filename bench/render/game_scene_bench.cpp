@@ -5,8 +5,10 @@
 //
 // The data tree is TESSARO_BENCH_ASSETS when set (to compare two trees), else the build's own.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -28,6 +30,13 @@ namespace {
 namespace fs = std::filesystem;
 constexpr float kDt = 1.0f / 120.0f;
 
+double ProcessCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 void BM_GameSceneLevel18(benchmark::State& state) {
   const int inTray = int(state.range(0));
   fs::path dir = fs::temp_directory_path() / ("tessaro-scene-bench-" + std::to_string(::getpid()));
@@ -48,7 +57,7 @@ void BM_GameSceneLevel18(benchmark::State& state) {
     engine::files::WriteAtomic(engine::Paths::persistentDataPath() + "/gameData_0.json",
                                engine::Json{{"currentLV", 18}}.dump());
     engine.LoadFirstScene("GameScene");
-    for (int i = 0; i < 120 * 8; ++i) engine.Frame(kDt);  // the pile settles, the veil is gone
+    for (int i = 0; i < 120 * 12; ++i) engine.Frame(kDt);  // the pile settles, the veil is gone
     GameCtrl* ctrl = GameCtrl::Existing();
     std::string error;
     auto context = rt::OffscreenContext::Create(false, error);
@@ -73,11 +82,16 @@ void BM_GameSceneLevel18(benchmark::State& state) {
       }
       renderer->RenderFrame(540, 1170);  // uploads happen once, outside the timing
       renderer->Finish();
+      // The renderer's threads share the machine with everything else on it: their CPU time a
+      // frame (all threads of the process) says what a frame costs better than the wall clock.
+      const double cpuBefore = ProcessCpuSeconds();
       for (auto _ : state) {
         engine.Frame(kDt);
         renderer->RenderFrame(540, 1170);
         renderer->Finish();
       }
+      state.counters["cpu_ms_all_threads"] = (ProcessCpuSeconds() - cpuBefore) * 1000 /
+                                             double(std::max<int64_t>(1, state.iterations()));
       state.counters["tray"] = double(ctrl->ChooseProp.size());
       state.SetLabel(renderer->description());
     }

@@ -96,7 +96,27 @@ Pcm DecodeMp3(std::string_view bytes) {
   return pcm;
 }
 
+namespace {
+uint32_t Le32(std::string_view b, size_t at) {
+  return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
+         uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
+}
+// The chunks of a RIFF file must lie inside it: SDL takes a chunk's stated size and allocates
+// that much before it reads, so a 600-byte file could ask for 4 GB.
+bool ChunksInside(std::string_view bytes) {
+  size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    uint64_t size = Le32(bytes, at + 4);
+    if (size > bytes.size() - at - 8) return false;
+    at += 8 + size + (size & 1);
+  }
+  return true;
+}
+}  // namespace
+
 Pcm DecodeWav(std::string_view bytes) {
+  if (bytes.size() < 12 || bytes.size() > size_t(INT32_MAX) || !ChunksInside(bytes))
+    return Failed("wav: a chunk runs past the end of the file");
   SDL_AudioSpec spec;
   Uint8* buffer = nullptr;
   Uint32 length = 0;
@@ -199,6 +219,7 @@ Pcm DecodeOgg(std::string_view bytes) {
       return Failed("ogg: the format changes inside the file");
     size_t count = size_t(got) / sizeof(int16_t);
     if (pcm.samples.size() + count > cap) count = cap - pcm.samples.size();
+    if (count == 0) break;  // more samples than the stream's stated length: keep what it said
     size_t old = pcm.samples.size();
     pcm.samples.resize(old + count);
     std::memcpy(pcm.samples.data() + old, chunk.data(), count * sizeof(int16_t));

@@ -101,6 +101,7 @@ void Engine::QueueInput(const InputEvent& e, int framesAhead) {
   size_t index = static_cast<size_t>(std::max(0, framesAhead));
   if (q.size() <= index) q.resize(index + 1);
   q[index].push_back(e);
+  if (watcher_) watcher_->OnInput(TimeNow().frameCount + 1 + int64_t(index), e);
 }
 
 void Engine::SetScreenSize(int w, int h) {
@@ -114,6 +115,7 @@ void Engine::Frame(float dt) {
   dt = std::max(0.0f, dt);
 
   t.frameCount += 1;
+  if (watcher_) watcher_->OnFrame(t.frameCount, dt);
   t.unscaledDeltaTime = dt;
   t.deltaTime = dt * t.timeScale;
   t.unscaledTime += dt;
@@ -158,6 +160,7 @@ void Engine::Frame(float dt) {
 void Engine::SetPaused(bool paused) {
   if (App().paused == paused) return;
   App().paused = paused;
+  if (watcher_) watcher_->OnPause(TimeNow().frameCount + 1, paused);
   engine::World::Get().BroadcastPause(paused);
 }
 

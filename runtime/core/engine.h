@@ -39,6 +39,16 @@ struct InputEvent {
   float scroll = 0;
 };
 
+// Sees every input that reaches the engine, for recording. `frame` is the frame that consumes
+// the input (a pause or resume applies before that frame runs).
+class InputWatcher {
+ public:
+  virtual ~InputWatcher() = default;
+  virtual void OnFrame(int64_t frame, float dt) = 0;
+  virtual void OnInput(int64_t frame, const InputEvent& e) = 0;
+  virtual void OnPause(int64_t frame, bool paused) = 0;
+};
+
 class Engine {
  public:
   explicit Engine(EngineOptions options);
@@ -67,7 +77,9 @@ class Engine {
   void SetScreenSize(int w, int h);
 
   void SetPaused(bool paused);  // runs OnApplicationPause hooks on a change
-  void RunQuitHooks();          // OnApplicationQuit on every behaviour, once
+  // At most one; null stops watching. The watcher must outlive its use.
+  void SetInputWatcher(InputWatcher* watcher) { watcher_ = watcher; }
+  void RunQuitHooks();  // OnApplicationQuit on every behaviour, once
   bool quitRequested() const;
   int quitCode() const;
 
@@ -76,6 +88,7 @@ class Engine {
   std::vector<Subsystem*> subsystems_;
   std::vector<std::unique_ptr<Subsystem>> modules_;
   bool quitHooksRan_ = false;
+  InputWatcher* watcher_ = nullptr;
 };
 
 }  // namespace rt

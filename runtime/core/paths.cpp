@@ -10,7 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "engine/log.h"
@@ -38,8 +40,11 @@ std::string DefaultAssetsPath() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    // An installed layout keeps the data tree beside the binary.
-    for (fs::path p : {exe.parent_path() / "data", exe.parent_path().parent_path() / "data"})
+    // A build keeps its data tree beside the binary's folder (build/x/app/tessaro finds
+    // build/x/data); an installation under <prefix>/share/tessaro (<prefix>/bin/tessaro).
+    fs::path bin = exe.parent_path();
+    for (fs::path p :
+         {bin / "data", bin.parent_path() / "data", bin.parent_path() / "share/tessaro"})
       if (fs::is_directory(p / "Resources", ec)) return p.string();
   }
 #ifdef TESSARO_DATA_DIR
@@ -106,16 +111,33 @@ void RemoveStaleTemporaries(const fs::path& target) {
 }
 }  // namespace
 
+namespace {
+// A save that cannot be written (a full disk, a read-only folder) is tried again at every change;
+// its error is logged once until a write to it works again.
+std::mutex failingLock;
+std::set<std::string> failing;
+bool WriteFailed(const std::string& path, int err) {
+  bool first;
+  {
+    std::lock_guard<std::mutex> lock(failingLock);
+    first = failing.insert(path).second;
+  }
+  if (first) Log::Error("cannot write " + path + ": " + std::strerror(err));
+  return false;
+}
+void WriteWorked(const std::string& path) {
+  std::lock_guard<std::mutex> lock(failingLock);
+  if (failing.erase(path)) Log::Info("wrote " + path + " again");
+}
+}  // namespace
+
 bool WriteAtomic(const std::string& path, std::string_view bytes) {
   fs::path target(path);
   std::error_code ec;
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
   std::string tmp = path + ".tmp" + std::to_string(::getpid());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    Log::Error("cannot write " + path + ": " + std::strerror(errno));
-    return false;
-  }
+  if (fd < 0) return WriteFailed(path, errno);
   const char* p = bytes.data();
   size_t left = bytes.size();
   bool ok = true;
@@ -138,10 +160,10 @@ bool WriteAtomic(const std::string& path, std::string_view bytes) {
   }
   if (!ok) {
     ::unlink(tmp.c_str());
-    Log::Error("cannot write " + path + ": " + std::strerror(err));
-    return false;
+    return WriteFailed(path, err);
   }
   SyncFolder(target.parent_path());
+  WriteWorked(path);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "engine/driver.h"
@@ -11,6 +12,7 @@
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "runtime/core/frame_state.h"
+#include "runtime/front/replay.h"
 
 namespace engine {
 
@@ -19,6 +21,7 @@ struct DriverRegistry {
   std::vector<std::pair<std::string, Driver::Command>> commands;
   std::vector<Driver::ScreenLocator> locators;
   std::vector<Driver::Inspector> inspectors;
+  std::vector<Driver::StatePart> stateParts;
 };
 DriverRegistry& Registry() {
   static DriverRegistry r;
@@ -53,6 +56,8 @@ std::optional<Vec2> Driver::ScreenPointOf(const Node& node) {
 void Driver::AddInspector(Inspector inspector) {
   Registry().inspectors.push_back(std::move(inspector));
 }
+
+void Driver::AddStatePart(StatePart part) { Registry().stateParts.push_back(std::move(part)); }
 
 double Driver::Number(const Json& r, const char* name) {
   auto it = r.find(name);
@@ -166,6 +171,7 @@ std::string Driver::Execute(std::string_view line) {
   auto cmd = request.find("cmd");
   if (cmd == request.end()) return Failure("missing \"cmd\"");
   if (!cmd->is_string()) return Failure("\"cmd\" must be a string");
+  if (Recorder* recorder = Recorder::Active()) recorder->OnDriverCommand(request);
   try {
     return Answer(Run(request));
   } catch (const DriverError& e) {
@@ -187,6 +193,7 @@ Json Driver::Run(const Json& r) {
   if (cmd == "find") return Find(r);
   if (cmd == "key") return Key(r);
   if (cmd == "pause") return Pause(r);
+  if (cmd == "hash") return Hash(r);
   if (cmd == "quit") {
     quit_ = true;
     return Json::object();
@@ -286,6 +293,34 @@ Json Driver::Key(const Json& r) {
       return Json::object();
     }
   throw DriverError("unknown key \"" + name + "\"");
+}
+
+Json GameState() {
+  Json state = Json::object();
+  auto parts = engine::Registry().stateParts;
+  for (auto& part : parts) part(state);
+  return state;
+}
+
+std::string StateHash(const Json& state) {
+  // FNV-1a over the compact text: the same state gives the same text, so the same digest.
+  uint64_t h = 1469598103934665603ull;
+  for (unsigned char c : state.dump(-1, ' ', false, Json::error_handler_t::replace)) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
+Json Driver::Hash(const Json& r) {
+  Json state = GameState();
+  Json out = Json::object();
+  out["hash"] = StateHash(state);
+  auto it = r.find("state");
+  if (it != r.end() && it->is_boolean() && it->get<bool>()) out["state"] = std::move(state);
+  return out;
 }
 
 Json Driver::Pause(const Json& r) {

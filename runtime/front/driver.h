@@ -1,7 +1,7 @@
 // runtime/front/driver.h: the automation driver: one JSON command a line in, one JSON answer a
 // line out. Fronts feed it lines and print its answers; it never reads or writes streams itself.
 //
-// Built-in commands: step, tap, tap_node, find, key, pause, quit. Modules add more through
+// Built-in commands: step, tap, tap_node, find, key, pause, hash, quit. Modules add more through
 // engine::Driver::Register (engine/driver.h).
 #pragma once
 
@@ -39,6 +39,7 @@ class Driver {
   engine::Json Find(const engine::Json& r);
   engine::Json Key(const engine::Json& r);
   engine::Json Pause(const engine::Json& r);
+  engine::Json Hash(const engine::Json& r);
   void QueueTap(engine::Vec2 p);
 
   Engine& engine_;
@@ -52,6 +53,11 @@ inline constexpr size_t kMaxDriverLine = size_t(1) << 20;
 // characters of it (the rest of a longer line is read and dropped, so the driver's memory stays
 // bounded and the answer still says the line was too long). False at the end of the input.
 bool ReadDriverLine(std::istream& in, std::string& line);
+
+// The state that `hash` digests: what every registered part adds. The
+// digest of it (16 hex digits), as `hash` answers it.
+engine::Json GameState();
+std::string StateHash(const engine::Json& state);
 
 // The screen point of a node through the registered locators, as `tap_node` uses it.
 std::optional<engine::Vec2> LocateNode(const engine::Node& node);

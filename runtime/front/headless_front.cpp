@@ -9,6 +9,7 @@
 
 #include "engine/time.h"
 #include "runtime/front/driver.h"
+#include "runtime/front/replay.h"
 
 namespace rt {
 
@@ -24,6 +25,7 @@ int RunDriverLoop(Engine& engine, std::istream& in, std::ostream& out) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     out << driver.Execute(line) << '\n';
+    if (Recorder* recorder = Recorder::Active()) recorder->Flush();
     out.flush();
     if (driver.quitRequested() || engine.quitRequested()) break;
   }
@@ -31,7 +33,20 @@ int RunDriverLoop(Engine& engine, std::istream& in, std::ostream& out) {
   return driver.quitRequested() ? 0 : engine.quitCode();
 }
 
-int RunHeadless(Engine& engine, bool drive) {
+int RunHeadless(Engine& engine, bool drive, const Replay* replay) {
+  if (replay) {
+    Driver driver(engine);
+    int64_t frames = PlayReplay(engine, *replay, driver);
+    if (!drive || engine.quitRequested()) {
+      engine::Json done = {{"ok", true},
+                           {"replayed", frames},
+                           {"frame", engine::Time::frameCount()},
+                           {"hash", StateHash(GameState())}};
+      std::cout << done.dump() << std::endl;
+      engine.RunQuitHooks();
+      return engine.quitRequested() ? engine.quitCode() : 0;
+    }
+  }
   if (drive) return RunDriverLoop(engine, std::cin, std::cout);
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);

@@ -13,7 +13,11 @@
 
 namespace rt {
 
-int RunHeadless(Engine& engine, bool drive);
+struct Replay;
+
+// With `replay`, plays it first; without `drive` it then prints one JSON line (frames replayed,
+// the final hash) and ends; with `drive`, driver commands are read once the replay has ended.
+int RunHeadless(Engine& engine, bool drive, const Replay* replay = nullptr);
 // The driver loop over any streams (tests use string streams).
 int RunDriverLoop(Engine& engine, std::istream& in, std::ostream& out);
 

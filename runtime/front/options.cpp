@@ -14,9 +14,13 @@ const char* Usage() {
          "  --assets DIR       built data tree (default: the one the build made)\n"
          "  --scene NAME       first scene (default GameLoader)\n"
          "  --seed N           seed of the random generator, for repeatable runs\n"
+         "  --record FILE      write every input of the run to FILE (JSON lines)\n"
+         "  --replay FILE      play a recorded run back (headless), then read the driver with "
+         "--drive\n"
          "  --verbose          keep the engine log on\n"
          "  --window WxH       window size (default 540x1170)\n"
          "  --gles             OpenGL ES 3.0 context instead of desktop OpenGL 3.3\n"
+         "  --version          prints the version and exits\n"
          "  --help             this text\n";
 }
 
@@ -50,12 +54,20 @@ bool ParseOptions(int argc, const char* const* argv, AppOptions& o, std::string&
       o.gles = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "--data-dir") {
       if (!value(v)) return false;
       o.dataDir = v;
     } else if (a == "--assets") {
       if (!value(v)) return false;
       o.assetsDir = v;
+    } else if (a == "--record") {
+      if (!value(v)) return false;
+      o.record = v;
+    } else if (a == "--replay") {
+      if (!value(v)) return false;
+      o.replay = v;
     } else if (a == "--scene") {
       if (!value(v)) return false;
       if (v.empty() || v.find('/') != std::string_view::npos ||
@@ -82,6 +94,7 @@ bool ParseOptions(int argc, const char* const* argv, AppOptions& o, std::string&
       }
       o.width = w;
       o.height = h;
+      o.windowGiven = true;
     } else {
       error = "unknown option '" + std::string(a) + "'";
       return false;

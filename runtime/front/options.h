@@ -12,10 +12,13 @@ struct AppOptions {
   bool verbose = false;
   bool gles = false;
   bool help = false;
+  bool version = false;
+  bool windowGiven = false;  // --window named a size (else the window may keep its last one)
   bool seeded = false;
   uint64_t seed = 0;
   int width = 540, height = 1170;
   std::string dataDir, assetsDir;
+  std::string record, replay;  // files of a recorded game
   std::string scene = "GameLoader";
 };
 

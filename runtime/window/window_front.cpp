@@ -13,9 +13,12 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/paths.h"
+#include "engine/texture.h"
 #include "engine/time.h"
 #include "runtime/core/front_state.h"
 #include "runtime/front/driver.h"
@@ -23,6 +26,7 @@
 #include "runtime/render/render_host.h"
 #include "runtime/window/letterbox.h"
 #include "runtime/window/splash.h"
+#include "runtime/window/window_geometry.h"
 
 namespace rt {
 
@@ -86,6 +90,41 @@ std::optional<engine::Key> MapKey(SDL_Keycode k) {
   }
 }
 
+// The game's icon from the data tree (the generator draws it); the window system's default
+// when it is missing.
+void SetIcon(SDL_Window* window) {
+  std::string path = engine::Paths::assetsPath() + "/Icons/tessaro-128.png";
+  auto bytes = engine::files::ReadAll(path);
+  std::optional<engine::Image> img = bytes ? engine::DecodeImage(*bytes, path) : std::nullopt;
+  if (!img) {
+    engine::Log::Warning("[window] no icon at " + path);
+    return;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img->rgba.data(), img->width, img->height, 32,
+                                                      img->width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return;
+  SDL_SetWindowIcon(window, s);  // SDL copies the pixels
+  SDL_FreeSurface(s);
+}
+
+// Where the window opens: its last place and size when it has them and they still fit.
+WindowPlacement InitialPlacement(const WindowOptions& o) {
+  WindowPlacement p;
+  p.rect = {0, 0, o.width, o.height};
+  if (!o.keepLastGeometry) return p;
+  std::vector<WindowRect> displays;
+  for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+    SDL_Rect b;
+    if (SDL_GetDisplayUsableBounds(i, &b) == 0) displays.push_back({b.x, b.y, b.w, b.h});
+  }
+  if (std::optional<WindowRect> kept = LoadWindowGeometry()) return PlaceWindow(*kept, displays);
+  // The first start: the tall portrait frame would not fit a landscape laptop screen, so the
+  // window starts as large as fits, centred; the game's frame keeps its size, scaled.
+  p = PlaceWindow(p.rect, displays);
+  p.placed = false;
+  return p;
+}
+
 class Window {
  public:
   Window(Engine& engine, const WindowOptions& o) : engine_(engine), opts_(o) {}
@@ -114,8 +153,10 @@ class Window {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, opts_.gles ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer draws into its own targets
-    window_ = SDL_CreateWindow("Tessaro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               opts_.width, opts_.height,
+    WindowPlacement at = InitialPlacement(opts_);
+    window_ = SDL_CreateWindow("Tessaro", at.placed ? at.rect.x : SDL_WINDOWPOS_CENTERED,
+                               at.placed ? at.rect.y : SDL_WINDOWPOS_CENTERED, at.rect.width,
+                               at.rect.height,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
       error = std::string("cannot open the window: ") + SDL_GetError();
@@ -128,6 +169,7 @@ class Window {
           SDL_GetError();
       return false;
     }
+    SetIcon(window_);
     SDL_GL_MakeCurrent(window_, context_);
     SDL_GL_SetSwapInterval(1);
     renderer_ = GlRenderer::Create(&SDL_GL_GetProcAddress, opts_.gles, error);
@@ -193,6 +235,16 @@ class Window {
       }
     }
     return true;
+  }
+
+  // Keeps the window's place and size for the next run (a minimised window keeps the last ones).
+  void SaveGeometry() const {
+    if (!opts_.keepLastGeometry || !window_) return;
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN)) return;
+    WindowRect r;
+    SDL_GetWindowPosition(window_, &r.x, &r.y);
+    SDL_GetWindowSize(window_, &r.width, &r.height);
+    SaveWindowGeometry(r);
   }
 
   void Draw() {
@@ -290,6 +342,7 @@ int RunWindowFront(Engine& engine, const WindowOptions& options) {
     window.Draw();
     CapFrameRate(start);
   }
+  window.SaveGeometry();
   engine.RunQuitHooks();
   return driver && driver->quitRequested() ? 0 : engine.quitCode();
 }

@@ -4,6 +4,7 @@
 //   resized and shows the frame letterboxed with its aspect kept.
 // - Left mouse button is the touch, middle and right buttons 2 and 1, Escape is Back. Closing
 //   the window runs the quit hooks; focus loss and minimising run the pause hooks.
+// - Title "Tessaro", the game's icon from the data tree ("Icons/tessaro-128.png").
 // - Vsync on; the game's target frame rate caps the loop.
 // - With `drive`, driver lines are read from standard input on a reader thread and executed
 //   between frames; frames then advance only through "step" (as headless, so runs repeat), while
@@ -18,6 +19,10 @@ struct WindowOptions {
   int width = 540, height = 1170;
   bool gles = false;
   bool drive = false;
+  // Opens at the size and place the window had when it last closed, and keeps them at close
+  // (the preference store); the first time, centred and shrunk to fit the screen. The game's
+  // frame stays width x height, scaled and letterboxed into the window.
+  bool keepLastGeometry = false;
 };
 
 // Runs until the game quits or the window closes; the exit code.

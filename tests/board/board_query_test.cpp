@@ -14,6 +14,11 @@ using engine::Json;
 namespace board_test {
 namespace {
 
+// A plain game panel on the revive panel's template: open, it raises the board's mask.
+namespace plain {
+PAIRO_PANEL(Panel_Revive);
+}
+
 class BoardQueryTest : public BoardSceneTest {
  protected:
   Json Ask(const Json& command) { return Json::parse(driver().Execute(command.dump())); }
@@ -59,7 +64,7 @@ TEST_F(BoardQueryTest, BotsClearTheFirstLevelThroughTheQueryAndTaps) {
 
 TEST_F(BoardQueryTest, ObjectsBehindTheRaisedMaskAreNotOnTop) {
   StartAtLevel(0);
-  Pairo::UIManager::Instance().ShowPanel<Pairo::Panel_Revive>(panelLevel::Normal);
+  Pairo::UIManager::Instance().ShowPanel<plain::Panel_Revive>(panelLevel::Normal);
   Ask({{"cmd", "step"}, {"frames", 60}, {"dt", 1.0 / 60}});
   Json b = Ask({{"cmd", "board"}});
   EXPECT_EQ(b["panels"], Json::array({"Panel_Game", "Panel_Revive"}));

@@ -97,6 +97,39 @@ TEST_P(BotLevel, ClearsTheLevelFromTheFirstScene) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, BotLevel, ::testing::Values(0, 4));
 
+// A new player: no save files. After each win the result panel's button starts the next level,
+// and the level is saved by then.
+TEST_F(Bot, PlaysFromAFreshStartThroughTheTenthLevel) {
+  engine().LoadFirstScene("GameLoader");
+  StepFrames(5 * 120);
+  const std::string saved = engine::Paths::persistentDataPath() + "/gameData_0.json";
+  for (int level = 0; level <= 10; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    Json b = Ask({{"cmd", "board"}});
+    ASSERT_TRUE(b["ok"].get<bool>()) << b.dump();
+    ASSERT_EQ(b["level"], level);
+    ASSERT_EQ(b["panels"], Json::array({"Panel_Game"}));
+    ASSERT_GT(Play(), 0) << "the bot got stuck";
+    StepFrames(60);
+    // An interstitial may follow the result; the player closes it once it lets them.
+    for (int wait = 0; Ask({{"cmd", "ads"}})["on_screen"].is_object() && wait < 10; ++wait) {
+      StepFrames(120);
+      Ask({{"cmd", "ads"}, {"finish", true}});
+    }
+    StepFrames(12);
+    b = Ask({{"cmd", "board"}});
+    ASSERT_EQ(b["panels"], Json::array({"Panel_Game", "Panel_GameOver"}));
+    EXPECT_EQ(b["level"], level + 1);
+    auto file = engine::files::ReadAll(saved);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(Json::parse(*file)["currentLV"], level + 1);
+    Json tap = Ask({{"cmd", "tap_node"}, {"path", "Canvas/Normal/Panel_GameOver/imgWin/btnNext"}});
+    ASSERT_TRUE(tap["ok"].get<bool>()) << tap.dump();
+    StepFrames(3 * 120);  // the next board falls and settles
+  }
+  EXPECT_EQ(Ask({{"cmd", "board"}})["level"], 11);
+}
+
 // Replays of monkey runs that once lost a piece off the board: a fixed seed and fixed physics
 // steps on the generated platform and catalogue pieces.
 struct Replay {

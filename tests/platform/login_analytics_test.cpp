@@ -131,7 +131,6 @@ TEST_F(AnalyticsTest, DriverQueryListsTheLast64OfEach) {
   EXPECT_EQ(answer["server"][63]["fields"]["reason"], 69);
   ASSERT_EQ(answer["attribution"].size(), 64u);
   EXPECT_EQ(answer["attribution"][63]["values"]["reason"], "69");
-  ServerEvents(70);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 #include "services/deployment_settings.h"
 #include "shell/game_ui_manager.h"
 #include "shell/main_manager.h"
-#include "tests/board/board_scene.h"
+#include "tests/rewards/board_ui_fixture.h"
 
 using engine::Node;
 using Pairo::Panel_Game;
@@ -31,35 +31,14 @@ namespace {
 
 constexpr const char* kHud = "Canvas/Normal/Panel_Game/";
 
-class HudTest : public board_test::BoardSceneTest {
+class HudTest : public rewards_test::BoardUiTest {
  protected:
   void SetUp() override {
-    BoardSceneTest::SetUp();
-    std::filesystem::copy_file(TESSARO_SOURCE_DIR "/assets/Resources/Panel_New/Panel_Game.json",
-                               assets_.path() + "/Resources/Panel_New/Panel_Game.json",
-                               std::filesystem::copy_options::overwrite_existing);
-    // The canvas scales from the game's reference size and the panel levels stretch over it, as
-    // in the game's scene, so the HUD is laid out as players see it.
-    const std::string scenePath = assets_.path() + "/Resources/Scenes/GameScene.json";
-    engine::Json scene = engine::Json::parse(*engine::files::ReadAll(scenePath));
-    for (auto& root : scene["roots"])
-      if (root["name"] == "Canvas") {
-        root["components"].push_back({{"type", "CanvasScaler"},
-                                      {"referenceResolution", {1080, 2340}},
-                                      {"matchWidthOrHeight", 1}});
-        for (auto& level : root["children"]) {
-          level["layer"] = "UI";
-          level["rect"] = {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"size", {0, 0}}};
-        }
-      }
-    engine::files::WriteAtomic(scenePath, scene.dump());
-    // Its pictures and the framework's panel mask, from the build's data tree.
-    for (const char* dir : {"UI", "FrameworkPrefabs"})
-      std::filesystem::create_directory_symlink(TESSARO_DATA_DIR "/Resources/" + std::string(dir),
-                                                assets_.path() + "/Resources/" + dir);
+    BoardUiTest::SetUp();
+    UsePanels({"Panel_Game"});
   }
   Panel_Game& hud() { return *Pairo::UIManager::Instance().GetPanel<Panel_Game>(); }
-  Node* Find(const std::string& path) { return engine::FindNode(kHud + path); }
+  Node* Find(const std::string& path) { return BoardUiTest::Find(kHud + path); }
   std::string Label(const std::string& path) {
     return Find(path)->GetBehaviour<engine::Text>()->text();
   }
@@ -69,12 +48,7 @@ class HudTest : public board_test::BoardSceneTest {
     do Step();
     while (engine::Time::frameCount() % 30 != 0);
   }
-  void TapNode(const std::string& path) {
-    engine::ui::ForceLayout();
-    auto centre = engine::ui::ScreenCenter(*Find(path));
-    ASSERT_TRUE(centre) << path;
-    Tap(*centre);
-  }
+  void TapNode(const std::string& path) { BoardUiTest::TapNode(kHud + path); }
   bool AnyLit() {
     for (auto& obj : ctrl().PingTaiProp)
       if (auto* h = obj->GetChild(0)->GetBehaviour<HighLightObj>(); h && h->lit()) return true;
@@ -252,26 +226,15 @@ TEST_F(HudTest, EachPropRunsAfterItsVideoPaidOut) {
 class HudAdsTest : public HudTest {
  protected:
   void SetUp() override {
-    setenv("TESSARO_AD_APP_KEY", "a1b2c3d4e5f6a7b8c9d0e1f2a3b4c5d6", 1);
+    EnableAds();
     HudTest::SetUp();
-    Lumo::DeploymentSettings::Reload();
-    JHADManager::ReleaseInstance();
-  }
-  void TearDown() override {
-    JHADManager::ReleaseInstance();
-    unsetenv("TESSARO_AD_APP_KEY");
-    HudTest::TearDown();
   }
   void StartWithAds(int level) {
     StartAtLevel(level);
     LayOutAndSettle();
-    JHADManager::Instance().Init();
-    Run(0.7f);  // the SDK starts and loads a video
-    ASSERT_TRUE(JHADManager::Instance().rewardAd.IsLoaded());
+    StartAds();
   }
-  void Click(const std::string& button) {
-    Find(button)->GetBehaviour<engine::Button>()->onClick.Invoke();
-  }
+  void Click(const std::string& button) { BoardUiTest::Click(kHud + button); }
 };
 
 TEST_F(HudAdsTest, EachPropButtonRunsItsPropOnlyAfterAWatchedVideo) {

@@ -13,6 +13,7 @@
 #include "tools/assetgen/files.h"
 #include "tools/assetgen/fonts.h"
 #include "tools/assetgen/gltf_io.h"
+#include "tools/assetgen/icons.h"
 #include "tools/assetgen/languages.h"
 #include "tools/assetgen/mp3.h"
 #include "tools/assetgen/piece.h"
@@ -137,6 +138,11 @@ std::vector<std::string> Generate(const GenOptions& opt) {
   jobs.push_back([&res](const Fonts& fonts) { WriteUi(res, fonts); });
   jobs.push_back([&res](const Fonts&) { WriteEffect(res); });
   jobs.push_back([&res](const Fonts&) { CopyFont(res); });
+  jobs.push_back([&opt](const Fonts& fonts) {
+    for (int size : kIconSizes)
+      WriteFileIfChanged(opt.outDir + "/Icons/tessaro-" + std::to_string(size) + ".png",
+                         EncodePng(MakeIcon(fonts, size)));
+  });
   jobs.push_back([&res](const Fonts&) {
     for (const MeshAsset& m : SceneMeshes())
       WriteFileIfChanged(res + m.meshPath, EncodeGlb(m.mesh, EncodePng(m.texture), m.meshPath));

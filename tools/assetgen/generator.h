@@ -6,6 +6,7 @@
 //   <out>/Resources/UI/..., Fonts/..., Effect/..., Scenes/...
 //   <out>/Resources/Languages/<L>/<L>.json            language tables from assets/languages
 //   <out>/StreamingAssets/AssetBundle/Android/...     bundles and their manifest
+//   <out>/Icons/tessaro-<size>.png                    the application icon (48, 128, 256 px)
 //   <out>/StreamingAssets/settings.json               development keys (made once, then kept)
 //
 // Files kept by hand under <source>/Resources/ are copied to <out>/Resources/ as they are,

@@ -76,6 +76,31 @@ Mesh TwoSidedPiece(const std::vector<Region>& regions, const PictureFrame& f) {
   return m;
 }
 
+// How much of the silhouette its mirror image covers (intersection over union).
+double MirrorOverlap(const Image& pic, double centreX) {
+  long both = 0, either = 0;
+  for (int y = 0; y < pic.height; ++y)
+    for (int x = 0; x < pic.width; ++x) {
+      long mx = std::lround(2 * centreX - x - 1);
+      bool a = pic.at(x, y).a > 128;
+      bool b = mx >= 0 && mx < pic.width && pic.at(int(mx), y).a > 128;
+      both += a && b;
+      either += a || b;
+    }
+  return either ? double(both) / double(either) : 1;
+}
+
+// A nearly symmetric silhouette looks the same turned over, so one slab serves: its back face
+// takes the picture mirrored, which reads the right way round from behind. Half the faces of
+// two slabs, which a software renderer feels.
+Mesh OneSlabMirroredBack(const std::vector<Region>& regions, const PictureFrame& f) {
+  Mesh m = ExtrudeRegions(regions, f, kPieceDepth, kRimInset);
+  const float mirror = float(2 * f.centreX / f.textureWidth);
+  for (Vertex& v : m.vertices)
+    if (v.normal[1] < -0.5f) v.uv[0] = mirror - v.uv[0];
+  return m;
+}
+
 Piece BuildShape(const CatalogueEntry& e) {
   Piece p;
   p.entry = &e;
@@ -126,6 +151,7 @@ Piece BuildPiece(const CatalogueEntry& e, const Fonts& fonts) {
   if (regions.empty()) throw std::runtime_error("empty silhouette for " + e.name);
   // The mesh carries the shape; the texture is opaque so faint parts (glass, wrappers) show
   // their colour rather than whatever lies behind.
+  const Image silhouette = p.texture;
   PaintBacking(p.texture);
   for (Rgba& px : p.texture.px) px.a = 255;
   double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
@@ -142,7 +168,9 @@ Piece BuildPiece(const CatalogueEntry& e, const Fonts& fonts) {
   f.centreY = (y0 + y1) / 2;
   f.textureWidth = p.texture.width;
   f.textureHeight = p.texture.height;
-  p.mesh = TwoSidedPiece(regions, f);
+  p.mesh = MirrorOverlap(silhouette, f.centreX) >= kSymmetricOverlap
+               ? OneSlabMirroredBack(regions, f)
+               : TwoSidedPiece(regions, f);
   // The back is the front mirrored, so the collider holds both outlines.
   for (size_t i = 0, n = outline.size(); i < n; ++i)
     outline.push_back({2 * f.centreX - outline[i].x, outline[i].y});

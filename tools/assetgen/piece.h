@@ -19,6 +19,8 @@ inline constexpr float kPieceDepth = 0.14f;  // thick enough to read when it lie
 inline constexpr double kRimInset = 8;       // picture pixels: the rim shows the piece's colours
 inline constexpr size_t kMaxHullPoints = 16;
 inline constexpr int kBackingTexels = 4;  // corner block of the picture holding the backing colour
+// When a silhouette's mirror image covers this much of it, one slab will do for both faces.
+inline constexpr double kSymmetricOverlap = 0.9;
 
 struct Piece {
   const CatalogueEntry* entry = nullptr;

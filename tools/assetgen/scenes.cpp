@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "tools/assetgen/draw2d.h"
+#include "tools/assetgen/outline.h"
 
 namespace assetgen {
 namespace {
@@ -80,38 +81,28 @@ MeshAsset Walls() {
   return {"Meshes/Scene/platform_walls.glb", m, tex};
 }
 
-// The garden the board stands in: a mint lawn, lighter towards the top, scattered with soft
-// clover and daisies at low contrast so the pieces stay what the eye finds first. One quad under
-// the platform that fills the view.
-constexpr float kBackdropHalfX = 7, kBackdropHalfZ = 13, kBackdropY = -0.6f;
+// The garden the board stands in: a mint lawn (the camera's clear colour) scattered with daisies
+// and clover. Each is a small flat flower-shaped mesh, so only the flowers cost any shading; a
+// textured quad under the whole view costs a software renderer a large share of the frame.
+constexpr float kGardenY = -0.6f;
 
-MeshAsset Backdrop() {
-  Mesh m;
-  const float x[2] = {-kBackdropHalfX, kBackdropHalfX}, z[2] = {-kBackdropHalfZ, kBackdropHalfZ};
-  for (int j = 0; j < 2; ++j)
-    for (int i = 0; i < 2; ++i)
-      m.vertices.push_back({{x[i], kBackdropY, z[j]}, {0, 1, 0}, {float(i), float(1 - j)}});
-  m.indices = {0, 2, 1, 1, 2, 3};
-  Image tex(256, 512);
-  Canvas c(tex);
-  c.Fill(RoundRect(0, 0, 256, 512, 0), VerticalGradient(0, Hex(0xD9F5E4), 512, Hex(0xA9E2C3)));
-  uint32_t seed = 12345;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return float(seed >> 8) / float(1 << 24);
-  };
-  for (int k = 0; k < 46; ++k) {
-    float cx = next() * 256, cy = next() * 512, r = 5 + 5 * next();
-    bool daisy = k % 3 == 0;
-    c.SetClip(int(cx - 3 * r), int(cy - 3 * r), int(cx + 3 * r) + 1, int(cy + 3 * r) + 1);
-    Rgba petal = daisy ? Hex(0xF4FFF8) : Hex(0x93D8B0);
-    for (int p = 0; p < (daisy ? 5 : 3); ++p) {
-      float a = 6.2832f * p / (daisy ? 5 : 3) + next();
-      c.Fill(Circle({cx + r * std::cos(a), cy + r * std::sin(a)}, r * 0.75f), petal);
-    }
-    if (daisy) c.Fill(Circle({cx, cy}, r * 0.5f), Hex(0xFFE9A8));
+MeshAsset GardenFlower(const std::string& name, int petals, unsigned petal, unsigned heart) {
+  Image pic(128, 128);
+  Canvas c(pic);
+  for (int k = 0; k < petals; ++k) {
+    float a = 6.2832f * float(k) / float(petals) + 0.3f;
+    c.Fill(Circle({64 + 30 * std::cos(a), 64 + 30 * std::sin(a)}, petals > 3 ? 24.0f : 30.0f),
+           Hex(petal));
   }
-  return {"Meshes/Scene/backdrop.glb", m, tex};
+  if (heart) c.Fill(Circle({64, 64}, 18), Hex(heart));
+  BleedColours(pic, 4);
+  PictureFrame f;
+  f.pixelsPerUnit = 128;  // one unit across before the node's scale
+  f.centreX = f.centreY = 64;
+  f.textureWidth = f.textureHeight = 128;
+  Mesh m = ExtrudeRegions(TraceRegions(pic), f, 0.01f);
+  for (Rgba& px : pic.px) px.a = 255;
+  return {"Meshes/Scene/" + name + ".glb", m, pic};
 }
 
 // --- scene nodes -------------------------------------------------------------------------
@@ -228,12 +219,35 @@ J Placed(J node, std::array<float, 3> position, std::array<float, 3> scale = {1,
   return node;
 }
 
-// The garden takes no shadows: it fills the screen, and shadow look-ups there would cost a
-// software renderer more than the rest of the frame's shading.
-J BackdropNode() {
-  J r = Renderer("Meshes/Scene/backdrop.glb", {1, 1, 1, 1}, false);
-  r["receiveShadows"] = false;
-  return Node("Backdrop", J::array({r}));
+// Flowers around the platform and the tray, where the lawn shows; the same every build.
+J Garden() {
+  J flowers = J::array();
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1 << 24);
+  };
+  for (int k = 0, placed = 0; placed < 34 && k < 400; ++k) {
+    float x = -5.5f + 11 * next(), z = -11.5f + 23 * next(), size = 0.35f + 0.35f * next();
+    float turn = 360 * next();
+    bool onBoard = x > L::kPlatformMinX - 0.6f && x < L::kPlatformMaxX + 0.6f &&
+                   z > L::kPlatformMinZ - 0.6f && z < L::kPlatformMaxZ + 0.6f;
+    bool onTray = z > L::kTrayZ * 1.05f - 1.1f && z < L::kTrayZ * 1.05f + 1.1f;
+    if (onBoard || onTray) continue;
+    bool daisy = placed % 3 == 0;
+    J n = Node("Flower" + std::to_string(placed),
+               J::array({{{"type", "MeshRenderer"},
+                          {"mesh", daisy ? "Meshes/Scene/daisy.glb" : "Meshes/Scene/clover.glb"},
+                          {"color", {1, 1, 1, 1}},
+                          {"castShadows", false},
+                          {"receiveShadows", false}}}));
+    n["position"] = Vec(std::array<float, 3>{x, kGardenY, z});
+    n["euler"] = Vec(std::array<float, 3>{0, turn, 0});
+    n["scale"] = Vec(std::array<float, 3>{size, 1, size});
+    flowers.push_back(n);
+    ++placed;
+  }
+  return Node("Garden", J::array(), flowers);
 }
 
 J Platform() {
@@ -326,16 +340,19 @@ J GameSceneJson() {
   // the other behaviours wake.
   return {{"name", "GameScene"},
           {"roots", J::array({Node("GameLoader", J::array({{{"type", "Lumo.GameLoader"}}})),
-                              MainCamera({0.62f, 0.84f, 0.98f, 1}),
+                              MainCamera({0.76f, 0.93f, 0.84f, 1}),
                               Light("Key Light", {55, -35, 0}, {1, 0.93f, 0.8f, 1}, 1.1f, true),
                               Light("Fill Light", {35, 145, 0}, {0.72f, 0.82f, 1, 1}, 0.35f, false),
-                              environment, Platform(), TrayStrip(), BackdropNode(), ctrl,
+                              environment, Platform(), TrayStrip(), Garden(), ctrl,
                               Node("EffectGroup"), canvas})}};
 }
 
 }  // namespace
 
-std::vector<MeshAsset> SceneMeshes() { return {Board(), Walls(), Backdrop()}; }
+std::vector<MeshAsset> SceneMeshes() {
+  return {Board(), Walls(), GardenFlower("daisy", 6, 0xF6FFF9, 0xFFE08A),
+          GardenFlower("clover", 3, 0x9EDDB8, 0)};
+}
 
 std::vector<SceneFile> MakeScenes() {
   return {{"GameLoader", GameLoaderScene()}, {"GameScene", GameSceneJson()}};

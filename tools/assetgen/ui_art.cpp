@@ -83,6 +83,38 @@ Sprite Strip(const std::string& name, Rgba fill) {
   return {name, img, {36, 36, 36, 36}};
 }
 
+// A number of the revive countdown: a white bold figure with a dark rim on an orange disc.
+Sprite Digit(const Fonts& fonts, int value) {
+  const int size = 160;
+  Image img(size, size);
+  Canvas c(img);
+  c.Shadow(Circle({80, 80}, 70), 0, 4, 8, 0.3f);
+  c.Fill(Circle({80, 78}, 72), Hex(0xFFFFFF));
+  c.Fill(Circle({80, 78}, 64), VerticalGradient(14, Hex(0xFFB23F), 142, Hex(0xFF6A1A)));
+  const std::string text = std::to_string(value);
+  const int pixels = text.size() > 1 ? 84 : 104;
+  int x = (size - fonts.MeasureText(text, pixels)) / 2;
+  for (char ch : text) {
+    Image outer = fonts.GlyphMask(char32_t(ch), pixels, 10);
+    Image inner = fonts.GlyphMask(char32_t(ch), pixels, 3);
+    if (outer.empty() || inner.empty()) throw std::runtime_error("ui digit: glyph missing");
+    const int advance = fonts.MeasureText(std::string(1, ch), pixels);
+    const int ox = x + (advance - outer.width) / 2, oy = (size - outer.height) / 2 - 2;
+    for (int j = 0; j < outer.height; ++j)
+      for (int i = 0; i < outer.width; ++i) {
+        const int px = ox + i, py = oy + j;
+        if (px < 0 || py < 0 || px >= size || py >= size) continue;
+        BlendPixel(img.at(px, py), Hex(0x8A3A00), outer.at(i, j).a / 255.0f);
+        const int ii = i - (outer.width - inner.width) / 2,
+                  jj = j - (outer.height - inner.height) / 2;
+        if (ii >= 0 && jj >= 0 && ii < inner.width && jj < inner.height)
+          BlendPixel(img.at(px, py), Hex(0xFFFFFF), inner.at(ii, jj).a / 255.0f);
+      }
+    x += advance;
+  }
+  return {"digit_" + text, img, {}};
+}
+
 Sprite Icon(const Fonts& fonts, const std::string& name, char32_t cp) {
   Image raw = fonts.Emoji(cp);
   if (raw.empty()) throw std::runtime_error("ui icon " + name + ": emoji missing from the font");
@@ -121,8 +153,9 @@ std::vector<Sprite> MakeUiSprites(const Fonts& fonts) {
       {"icon_video", 0x1F3AC},  {"icon_lock", 0x1F512},    {"icon_check", 0x2705},
       {"icon_sound", 0x1F50A},  {"icon_music", 0x1F3B5},   {"icon_vibrate", 0x1F4F3},
       {"icon_trophy", 0x1F3C6}, {"icon_clock", 0x23F0},    {"icon_heart", 0x2764},
-      {"icon_sparkle", 0x2728}};
+      {"icon_sparkle", 0x2728}, {"icon_sad", 0x1F622},     {"icon_party", 0x1F389}};
   for (const auto& [name, cp] : icons) s.push_back(Icon(fonts, name, cp));
+  for (int d = 0; d <= 10; ++d) s.push_back(Digit(fonts, d));
   return s;
 }
 

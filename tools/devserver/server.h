@@ -38,7 +38,7 @@ struct ServerOptions {
   std::string gameName = "Tessaro";  // the game's folder in the API paths
   std::string signingKey;            // the shared key; posts are signed with MD5(upper-case key)
   std::string assetsDir;             // holds one folder per platform; "" serves no bundles
-  int threads = 32;                  // requests served at once (keep-alive clients hold one each)
+  int threads = 128;  // connections served at once (an open keep-alive connection holds one)
   // Where request lines go (method, path, status; never a body). Null: standard error.
   std::function<void(const std::string&)> log;
 };

@@ -104,4 +104,18 @@ TEST(AudioClip, SoundsOverTenMinutesAreRefused) {
   }
 }
 
+// A chunk that claims more than the file holds is refused before the WAV reader allocates it
+// (a few hundred bytes once asked for 4 GB).
+TEST(AudioClip, WavChunksMustLieInsideTheFile) {
+  std::string wav = EncodeWav(Tone(0.1, 8000, 1), 8000, 1);
+  ASSERT_EQ(wav.substr(36, 4), "data");
+  for (const char* size : {"\xfe\xff\xff\xff", "\x00\x00\x01\x00"}) {
+    std::string spoilt = wav;
+    spoilt.replace(40, 4, size, 4);
+    tessaro::test::LogCapture log;
+    EXPECT_FALSE(AudioClip::Decode(spoilt, "huge.wav"));
+    EXPECT_TRUE(log.Contains("past the end of the file"));
+  }
+}
+
 }  // namespace

@@ -93,6 +93,25 @@ TEST_F(Prefs, AFileThatCannotBeReadIsLeftInPlaceAndNeverWrittenOver) {
   fs::remove_all(path);
 }
 
+TEST_F(Prefs, AWriteThatKeepsFailingLogsOneErrorUntilItWorksAgain) {
+  // A plain file where the save's folder should be: every write fails, as on a full disk.
+  std::string folder = engine::Paths::persistentDataPath() + "/blocked";
+  std::string path = folder + "/save.json";
+  std::ofstream(folder) << "in the way";
+  tessaro::test::LogCapture log;
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(engine::files::WriteAtomic(path, "{}"));
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
+
+  fs::remove(folder);
+  EXPECT_TRUE(engine::files::WriteAtomic(path, "{\"a\":1}"));
+  EXPECT_TRUE(log.Contains("wrote " + path + " again"));
+  fs::remove_all(folder);
+  std::ofstream(folder) << "in the way";
+  EXPECT_FALSE(engine::files::WriteAtomic(path, "{}"));
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 2) << "a new failure after a good write is told";
+  fs::remove(folder);
+}
+
 TEST(Md5, KnownDigests) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "D41D8CD98F00B204E9800998ECF8427E"},
