@@ -8,6 +8,7 @@
 #include "board/high_light_obj.h"
 #include "board/object_motion.h"
 #include "board/pemi_data_manager.h"
+#include "engine/canvas.h"
 #include "engine/fields.h"
 #include "engine/input.h"
 #include "engine/layers.h"
@@ -18,9 +19,6 @@
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "rewards/hd_data_manager.h"
-#ifdef TESSARO_BOARD_UI_PRESS
-#include "engine/canvas.h"
-#endif
 
 ENGINE_REGISTER_BEHAVIOUR(GameCtrl, "GameCtrl");
 
@@ -180,10 +178,8 @@ void GameCtrl::Update() {
   SpinTray();
   PutBackLostPieces();
   if (!engine::Input::GetMouseButtonDown(0) || !isCanTouch) return;
-#ifdef TESSARO_BOARD_UI_PRESS
   // A press that a HUD button took never reaches the objects behind it.
   if (engine::EventSystem::PressConsumedThisFrame()) return;
-#endif
   Pick();
 }
 
