@@ -37,8 +37,10 @@ class DeadRefError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A type's name as the compiler spells it: "engine::Node", "GameCtrl".
-std::string TypeName(const std::type_info& type);
+// A type's name as the compiler spells it: "engine::Node", "GameCtrl"; the second form takes
+// the compiler's own name (type_info::name(), std::type_index::name()).
+std::string TypeName(const char* mangledName);
+inline std::string TypeName(const std::type_info& type) { return TypeName(type.name()); }
 
 namespace detail {
 // Throws the DeadRefError of a `Ref<type>` that is null or whose object is gone.

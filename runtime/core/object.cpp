@@ -28,11 +28,11 @@ void ThrowDeadRef(const std::type_info& type, bool null) {
 }
 }  // namespace detail
 
-std::string TypeName(const std::type_info& type) {
+std::string TypeName(const char* mangledName) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(
-      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-  return status == 0 && demangled ? std::string(demangled.get()) : std::string(type.name());
+      abi::__cxa_demangle(mangledName, nullptr, nullptr, &status), std::free);
+  return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangledName);
 }
 
 Object::Object() {
