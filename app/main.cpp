@@ -7,6 +7,7 @@
 #include "engine/device.h"
 #include "engine/log.h"
 #include "runtime/core/engine.h"
+#include "runtime/core/front_state.h"
 #include "runtime/front/headless_front.h"
 #include "runtime/front/options.h"
 #include "runtime/front/replay.h"
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
     }
   }
   engine.LoadFirstScene(opts.scene);
+  // The loader takes the splash away when it is ready; a scene started by name has no loader.
+  if (opts.scene != rt::AppOptions{}.scene) rt::SetSplashVisible(false);
 
 #ifdef TESSARO_HAS_RENDER
   rt::SetOffscreenGles(opts.gles);  // headless screenshots use the same kind of context

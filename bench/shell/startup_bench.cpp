@@ -1,5 +1,7 @@
 // Start-up of the whole game with the real data tree, as a process: time to the first frame of
-// the loader scene, and the peak memory of a run through the loading screen into a level.
+// the loader scene, and the peak memory of a run through the loading screen into a level; beside
+// them, the same start of an empty program linked with the game's libraries.
+// TESSARO_START_BINARY names another game binary to measure (an older build, side by side).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -7,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,7 +21,12 @@ struct Child {
   int in = -1, out = -1;
 };
 
-Child Start(const std::string& dataDir) {
+const char* GameBinary() {
+  const char* other = std::getenv("TESSARO_START_BINARY");
+  return other && *other ? other : TESSARO_BINARY;
+}
+
+Child Start(const std::string& dataDir, const char* binary = GameBinary()) {
   int toChild[2], fromChild[2];
   if (pipe(toChild) != 0 || pipe(fromChild) != 0) return {};
   pid_t pid = fork();
@@ -28,8 +36,8 @@ Child Start(const std::string& dataDir) {
     std::freopen("/dev/null", "w", stderr);
     close(toChild[1]);
     close(fromChild[0]);
-    execl(TESSARO_BINARY, TESSARO_BINARY, "--headless", "--drive", "--assets", TESSARO_DATA,
-          "--data-dir", dataDir.c_str(), static_cast<char*>(nullptr));
+    execl(binary, binary, "--headless", "--drive", "--assets", TESSARO_DATA, "--data-dir",
+          dataDir.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   close(toChild[0]);
@@ -65,11 +73,11 @@ std::string FreshDataDir(int level) {
   return dir;
 }
 
-void BM_StartToFirstLoaderFrame(benchmark::State& state) {
+void StartToFirstAnswer(benchmark::State& state, const char* binary) {
   for (auto _ : state) {
     std::string dir = FreshDataDir(0);
     auto t0 = std::chrono::steady_clock::now();
-    Child c = Start(dir);
+    Child c = Start(dir, binary);
     std::string answer = Ask(c, R"({"cmd":"step","frames":1,"dt":0.0083})");
     auto t1 = std::chrono::steady_clock::now();
     if (answer.find("\"ok\":true") == std::string::npos) state.SkipWithError("no answer");
@@ -77,6 +85,16 @@ void BM_StartToFirstLoaderFrame(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
 }
+void BM_StartToFirstLoaderFrame(benchmark::State& state) {
+  StartToFirstAnswer(state, GameBinary());
+}
+void BM_ReferenceStartToFirstAnswer(benchmark::State& state) {
+  StartToFirstAnswer(state, TESSARO_REFERENCE_BINARY);
+}
+BENCHMARK(BM_ReferenceStartToFirstAnswer)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK(BM_StartToFirstLoaderFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
