@@ -423,7 +423,9 @@ void PhysicsWorld::PullMovedNodes() {
     r->setInterpolationWorldTransform(t);
     if (body.dynamic) r->activate(true);
     world_->updateSingleAabb(r);
-    changed_ = true;
+    // A body that nothing can touch (no collider, not simulated: a piece flying to the tray or
+    // spinning in it) moves without a step; rays skip it too.
+    if (body.dynamic || !body.colliders.empty()) changed_ = true;
   }
   for (uint32_t slot : gone) {
     RemoveRigid(bodies_[slot]);
