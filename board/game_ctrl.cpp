@@ -148,11 +148,13 @@ void GameCtrl::LoadLv() {
   }
 }
 
+// The standard view: straight over the platform, all of it across the screen; the scene lays
+// out the tray, its strip and the garden for it.
+constexpr Vec3 kStandardCamera{0, 10, 0};
+
 Vec3 BoardCameraTarget(int level) {
-  // The standard view: straight over (0, 10, 0), the whole platform across the screen. Later
-  // levels scatter their pile over all of it and keep that view.
-  constexpr Vec3 kStandard{0, 10, 0};
-  if (level > 0) return kStandard;
+  // Later levels scatter their pile over the whole platform and keep the standard view.
+  if (level > 0) return kStandardCamera;
   // The first level's row of three at z = -1 (x from -2 to 2): lower and towards the row, so
   // the row spans about two thirds of the width a little above the middle of the screen,
   // between the HUD and the tray.
@@ -176,7 +178,7 @@ void GameCtrl::FrameBoard() {
   const Vec3 target = BoardCameraTarget(gameData ? gameData->currentLV : 0);
   tools.SetMandatoryCamera(target);
   tools.SetAnimCamera2(target);
-  const Vec3 shift = target - Vec3{0, 10, 0};
+  const Vec3 shift = target - kStandardCamera;
   if (cameraFollowers_.empty()) {
     // What keeps its place on screen: the tray's places, the strip and garden roots, and the
     // mask that must stay between the camera and the pile.
