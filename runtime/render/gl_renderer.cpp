@@ -227,6 +227,7 @@ const GlRenderer::GpuMesh* GlRenderer::Upload(const MeshPtr& mesh) {
   GpuMesh g;
   g.source = mesh;
   g.count = static_cast<GLsizei>(mesh->indices.size());
+  g.closed = mesh->closed;
   gl_.GenVertexArrays(1, &g.vao);
   gl_.BindVertexArray(g.vao);
   gl_.GenBuffers(1, &g.vbo);

@@ -62,6 +62,7 @@ class GlRenderer {
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
+    bool closed = false;  // back faces may be culled
     std::weak_ptr<const MeshData> source;
   };
   struct GpuTexture {

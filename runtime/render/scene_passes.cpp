@@ -67,6 +67,12 @@ void NormalMatrix(const Mat4& m, float out[9]) {
   for (int c = 0; c < 3; ++c)
     for (int r = 0; r < 3; ++r) out[c * 3 + r] = n(r, c);
 }
+
+// A mirroring transform (an odd number of negative scales) turns the winding round.
+bool Mirrors(const Mat4& m) {
+  Vec3 x{m(0, 0), m(1, 0), m(2, 0)}, y{m(0, 1), m(1, 1), m(2, 1)}, z{m(0, 2), m(1, 2), m(2, 2)};
+  return engine::Dot(engine::Cross(x, y), z) < 0;
+}
 }  // namespace
 
 // A fingerprint of everything the shadow map depends on.
@@ -297,8 +303,20 @@ void GlRenderer::MainPass(const std::vector<Draw>& draws, const engine::Camera& 
   gl_.ActiveTexture(GL_TEXTURE1);
   gl_.BindTexture(GL_TEXTURE_2D, shadowTex_);
   gl_.ActiveTexture(GL_TEXTURE0);
+  // Closed meshes are drawn with their back faces culled: on a software renderer that halves
+  // the triangles set up and rasterised. Open ones (planes, leaves) stay two-sided.
+  // Meshes are wound counter-clockwise seen from outside; the camera's left-handed view turns
+  // that into clockwise on screen.
+  bool culling = false;
+  GLenum frontFace = GL_CCW;
   for (const Draw& d : draws) {
     if (!d.visible) continue;
+    if (d.mesh->closed != culling) {
+      culling = d.mesh->closed;
+      culling ? gl_.Enable(GL_CULL_FACE) : gl_.Disable(GL_CULL_FACE);
+    }
+    GLenum front = !culling || Mirrors(d.model) ? GL_CCW : GL_CW;
+    if (front != frontFace) gl_.FrontFace(frontFace = front);
     float normal[9];
     NormalMatrix(d.model, normal);
     gl_.UniformMatrix4fv(lit_["uModel"], 1, GL_FALSE, d.model.m);
@@ -310,6 +328,8 @@ void GlRenderer::MainPass(const std::vector<Draw>& draws, const engine::Camera& 
     gl_.BindVertexArray(d.mesh->vao);
     gl_.DrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
   }
+  if (culling) gl_.Disable(GL_CULL_FACE);
+  if (frontFace != GL_CCW) gl_.FrontFace(GL_CCW);
   gl_.BindVertexArray(0);
 }
 

@@ -113,6 +113,26 @@ TEST_P(RenderTest, RedCubeOnWhitePlatformWithShadow) {
   EXPECT_GT(sky.b, sky.r);
 }
 
+// Closed meshes are drawn with back faces culled: a mirrored cube turns its winding round and
+// must still show its outside, and an open plane is seen from below as well as from above.
+TEST_P(RenderTest, CullingKeepsMirroredClosedMeshesAndBothSidesOfOpenOnes) {
+  cube->SetLocalScale({-1, 1, 1});
+  Node* sheet = Node::Create("Sheet");
+  sheet->SetPosition({-1.8f, 1.5f, 1});
+  sheet->SetRotation(engine::Quat::Euler(180, 0, 0));  // facing down, away from the camera
+  sheet->SetLocalScale({0.1f, 1, 0.1f});
+  auto* mr = sheet->AddBehaviour<engine::MeshRenderer>();
+  mr->mesh = "builtin:plane";
+  mr->color = Color(0.05f, 0.9f, 0.05f);
+  SHOOT_OR_SKIP();
+  Rgb top = At({0, 1, 0});
+  EXPECT_GT(top.r - top.g, 90) << "the mirrored cube's top";
+  Rgb front = At({0, 0.5f, -0.5f});
+  EXPECT_GT(front.r - front.g, 60) << "the mirrored cube's front";
+  Rgb under = At({-1.8f, 1.5f, 1});
+  EXPECT_GT(under.g, under.b + 15) << "the plane's underside, not the sky behind it";
+}
+
 TEST_P(RenderTest, OutlineShowsItsColourAroundTheNode) {
   SHOOT_OR_SKIP();
   // The row through the cube's centre: the first red pixel from the left is its silhouette.
