@@ -47,7 +47,6 @@ class GlRenderer {
   // Waits until the GPU has finished everything queued (benchmarks).
   void Finish() { gl_.Finish(); }
   bool gles() const { return gles_; }
-  int samples() const { return samples_; }
   int frameWidth() const { return width_; }
   int frameHeight() const { return height_; }
   std::string description() const;
@@ -104,17 +103,20 @@ class GlRenderer {
   std::vector<OutlineRing> OutlineMasks(const std::vector<Draw>& draws,
                                         const engine::Mat4& viewProj);
   void OutlineRings(const std::vector<OutlineRing>& rings);
+  // Scene target to the bound frame target, edges smoothed.
+  void SmoothEdges();
   void UiPass(const UiDrawList& list);
   void DropStaleTextures();
 
   GlApi gl_;
   bool gles_;
-  int samples_ = 0;
   int width_ = 0, height_ = 0;
   int64_t frame_ = 0;
-  Program lit_, depth_, mask_, outline_, image_, ui_;
+  Program lit_, depth_, mask_, outline_, image_, fxaa_, ui_;
   GLuint emptyVao_ = 0, whiteTex_ = 0;
-  GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
+  // The 3D passes draw into the scene target; edge smoothing copies it into the frame target,
+  // which the UI is drawn over.
+  GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
   GLuint frameFbo_ = 0, frameColor_ = 0;
   GLuint maskFbo_ = 0, maskColor_ = 0, maskDepth_ = 0;
   GLuint shadowFbo_ = 0, shadowTex_ = 0;

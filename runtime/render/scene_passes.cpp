@@ -160,7 +160,7 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
   std::vector<OutlineRing> rings;
   if (camera) rings = OutlineMasks(draws, viewProj);
 
-  gl_.BindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
   gl_.Viewport(0, 0, width, height);
   gl_.Disable(GL_SCISSOR_TEST);
   Color clear = camera ? camera->clearColor : Color(0.53f, 0.75f, 0.95f, 1);
@@ -172,14 +172,27 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
     OutlineRings(rings);
   }
 
-  gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
-  gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo_);
-  gl_.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   gl_.BindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+  SmoothEdges();
   if (withUi)
     if (UiDrawListProvider* ui = GetUiDrawListProvider()) UiPass(ui->DrawList(width, height));
   gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
   if (frame_ % 120 == 0) DropStaleTextures();
+}
+
+void GlRenderer::SmoothEdges() {
+  gl_.Viewport(0, 0, width_, height_);
+  gl_.Disable(GL_DEPTH_TEST);
+  gl_.Disable(GL_BLEND);
+  gl_.UseProgram(fxaa_.id);
+  gl_.ActiveTexture(GL_TEXTURE0);
+  gl_.BindTexture(GL_TEXTURE_2D, sceneColor_);
+  gl_.Uniform1i(fxaa_["uTex"], 0);
+  gl_.Uniform2f(fxaa_["uTexel"], 1.0f / width_, 1.0f / height_);
+  gl_.BindVertexArray(emptyVao_);
+  gl_.DrawArrays(GL_TRIANGLES, 0, 3);
+  gl_.BindVertexArray(0);
+  gl_.Enable(GL_DEPTH_TEST);
 }
 
 Mat4 GlRenderer::ShadowPass(const std::vector<Draw>& draws, Vec3 lightDir) {

@@ -133,6 +133,27 @@ TEST_P(RenderTest, CullingKeepsMirroredClosedMeshesAndBothSidesOfOpenOnes) {
   EXPECT_GT(under.g, under.b + 15) << "the plane's underside, not the sky behind it";
 }
 
+// Edges are smoothed: where the cube's slanted side meets the white platform, rows hold pixels
+// between red and white rather than a hard step from one to the other (without smoothing: none).
+TEST_P(RenderTest, SilhouetteEdgesAreSmoothed) {
+  cube->SetRotation(engine::Quat::Euler(0, 20, 0));
+  SHOOT_OR_SKIP();
+  auto red = [](Rgb c) { return c.r > 150 && c.g < 70; };
+  auto light = [](Rgb c) { return c.g > 170; };
+  int rows = 0, blended = 0;
+  Vec3 mid = camera->WorldToScreenPoint({0, 0.4f, 0});
+  for (int y = static_cast<int>(mid.y) - 8; y <= static_cast<int>(mid.y) + 8; ++y) {
+    int x = static_cast<int>(mid.x);
+    while (x > 0 && !light(At(x, y))) --x;  // out to the platform on the left
+    bool seen = false;
+    for (int i = x; i < static_cast<int>(mid.x) && !red(At(i, y)); ++i)
+      seen |= !light(At(i, y)) && At(i, y).r > At(i, y).g + 20;
+    ++rows;
+    blended += seen;
+  }
+  EXPECT_GE(blended, rows / 4) << blended << " of " << rows << " rows have a blended edge pixel";
+}
+
 TEST_P(RenderTest, OutlineShowsItsColourAroundTheNode) {
   SHOOT_OR_SKIP();
   // The row through the cube's centre: the first red pixel from the left is its silhouette.
