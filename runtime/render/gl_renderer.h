@@ -8,6 +8,7 @@
 // Rules: the GL context it was made with must be current whenever it is called.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -50,6 +51,14 @@ class GlRenderer {
   int frameWidth() const { return width_; }
   int frameHeight() const { return height_; }
   std::string description() const;
+
+  // Wall time of each pass of the last frame, in milliseconds, when timing is on (benchmarks).
+  // Timing waits for the GPU after every pass, which makes the whole frame somewhat dearer.
+  struct PassTimes {
+    double collect = 0, shadow = 0, masks = 0, main = 0, outline = 0, smooth = 0, ui = 0;
+  };
+  void SetPassTiming(bool on) { timing_ = on; }
+  const PassTimes& passTimes() const { return passTimes_; }
 
  private:
   static constexpr int kShadowSize = 1024;  // shadow map texels a side
@@ -111,6 +120,11 @@ class GlRenderer {
   GlApi gl_;
   bool gles_;
   int width_ = 0, height_ = 0;
+  bool timing_ = false;
+  PassTimes passTimes_;
+  std::chrono::steady_clock::time_point passStart_;
+  // With timing on: waits for the GPU and adds the time since the last mark to `slot`.
+  void MarkPass(double PassTimes::*slot);
   int64_t frame_ = 0;
   Program lit_, depth_, mask_, outline_, image_, fxaa_, ui_;
   GLuint emptyVao_ = 0, whiteTex_ = 0;

@@ -121,6 +121,11 @@ void GlRenderer::Collect(const Mat4& viewProj, Vec3 cameraPos, std::vector<Draw>
 
 void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera, bool withUi) {
   ++frame_;
+  if (timing_) {
+    passTimes_ = {};
+    gl_.Finish();
+    passStart_ = std::chrono::steady_clock::now();
+  }
   width = std::max(1, width);
   height = std::max(1, height);
   EnsureTargets(width, height);
@@ -139,6 +144,7 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
     });
   }
 
+  MarkPass(&PassTimes::collect);
   const engine::Light* key = KeyLight();
   Vec3 lightDir = key ? key->node()->forward().Normalized() : kDefaultLightDir.Normalized();
   bool anyCaster =
@@ -154,11 +160,13 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
     }
     lightVp = shadowVp_;
   }
+  MarkPass(&PassTimes::shadow);
 
   // Masks before the main pass: llvmpipe and tiled GPUs pay dearly for leaving the main target
   // and coming back to it.
   std::vector<OutlineRing> rings;
   if (camera) rings = OutlineMasks(draws, viewProj);
+  MarkPass(&PassTimes::masks);
 
   gl_.BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
   gl_.Viewport(0, 0, width, height);
@@ -169,15 +177,27 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
   gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (camera) {
     MainPass(draws, *camera, lightVp, shadows);
+    MarkPass(&PassTimes::main);
     OutlineRings(rings);
   }
+  MarkPass(&PassTimes::outline);
 
   gl_.BindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
   SmoothEdges();
+  MarkPass(&PassTimes::smooth);
   if (withUi)
     if (UiDrawListProvider* ui = GetUiDrawListProvider()) UiPass(ui->DrawList(width, height));
+  MarkPass(&PassTimes::ui);
   gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
   if (frame_ % 120 == 0) DropStaleTextures();
+}
+
+void GlRenderer::MarkPass(double PassTimes::*slot) {
+  if (!timing_) return;
+  gl_.Finish();
+  auto now = std::chrono::steady_clock::now();
+  passTimes_.*slot += std::chrono::duration<double, std::milli>(now - passStart_).count();
+  passStart_ = now;
 }
 
 void GlRenderer::SmoothEdges() {
