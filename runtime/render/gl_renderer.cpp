@@ -159,12 +159,12 @@ GlRenderer::~GlRenderer() {
 
 void GlRenderer::DestroyTargets() {
   GLuint fbos[] = {sceneFbo_, frameFbo_, maskFbo_};
-  GLuint rbos[] = {sceneDepth_, maskDepth_};
+  GLuint rbos[] = {sceneDepth_};
   GLuint texs[] = {sceneColor_, frameColor_, maskColor_};
   gl_.DeleteFramebuffers(3, fbos);
-  gl_.DeleteRenderbuffers(2, rbos);
+  gl_.DeleteRenderbuffers(1, rbos);
   gl_.DeleteTextures(3, texs);
-  sceneFbo_ = frameFbo_ = maskFbo_ = sceneDepth_ = maskDepth_ = 0;
+  sceneFbo_ = frameFbo_ = maskFbo_ = sceneDepth_ = 0;
   sceneColor_ = frameColor_ = maskColor_ = 0;
   width_ = height_ = 0;
 }
@@ -208,11 +208,11 @@ void GlRenderer::EnsureTargets(int width, int height) {
   maskColor_ = texture(GL_R8, GL_RED);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);  // values are ids
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  maskDepth_ = renderbuffer(GL_DEPTH_COMPONENT24);
   gl_.GenFramebuffers(1, &maskFbo_);
   gl_.BindFramebuffer(GL_FRAMEBUFFER, maskFbo_);
   gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, maskColor_, 0);
-  gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, maskDepth_);
+  // The masks are drawn before the main pass, which clears the depth again: they borrow its buffer.
+  gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
   gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -132,7 +132,7 @@ class GlRenderer {
   // which the UI is drawn over.
   GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
   GLuint frameFbo_ = 0, frameColor_ = 0;
-  GLuint maskFbo_ = 0, maskColor_ = 0, maskDepth_ = 0;
+  GLuint maskFbo_ = 0, maskColor_ = 0;  // depth: the scene target's
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   uint64_t uiVersion_ = ~0ull;
