@@ -90,8 +90,31 @@ void BM_GameSceneLevel18(benchmark::State& state) {
         renderer->RenderFrame(540, 1170);
         renderer->Finish();
       }
-      state.counters["cpu_ms_all_threads"] = (ProcessCpuSeconds() - cpuBefore) * 1000 /
-                                             double(std::max<int64_t>(1, state.iterations()));
+      const double frames = double(std::max<int64_t>(1, state.iterations()));
+      state.counters["cpu_ms_all_threads"] = (ProcessCpuSeconds() - cpuBefore) * 1000 / frames;
+      // The split by pass, from separate frames that wait for the GPU after every pass (so the
+      // timed frames above are not slowed by it).
+      renderer->SetPassTiming(true);
+      rt::GlRenderer::PassTimes sum;
+      const int timedFrames = 30;
+      for (int i = 0; i < timedFrames; ++i) {
+        engine.Frame(kDt);
+        renderer->RenderFrame(540, 1170);
+        const auto& t = renderer->passTimes();
+        for (auto slot : {&rt::GlRenderer::PassTimes::collect, &rt::GlRenderer::PassTimes::shadow,
+                          &rt::GlRenderer::PassTimes::masks, &rt::GlRenderer::PassTimes::main,
+                          &rt::GlRenderer::PassTimes::outline, &rt::GlRenderer::PassTimes::smooth,
+                          &rt::GlRenderer::PassTimes::ui})
+          sum.*slot += t.*slot / timedFrames;
+      }
+      renderer->SetPassTiming(false);
+      state.counters["ms_collect"] = sum.collect;
+      state.counters["ms_shadow"] = sum.shadow;
+      state.counters["ms_masks"] = sum.masks;
+      state.counters["ms_main"] = sum.main;
+      state.counters["ms_outline"] = sum.outline;
+      state.counters["ms_smooth"] = sum.smooth;
+      state.counters["ms_ui"] = sum.ui;
       state.counters["tray"] = double(ctrl->ChooseProp.size());
       state.SetLabel(renderer->description());
     }

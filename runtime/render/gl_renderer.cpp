@@ -40,7 +40,7 @@ std::string GlRenderer::description() const {
   const char* version = reinterpret_cast<const char*>(gl_.GetString(GL_VERSION));
   const char* renderer = reinterpret_cast<const char*>(gl_.GetString(GL_RENDERER));
   return std::string(version ? version : "?") + " on " + (renderer ? renderer : "?") + ", " +
-         std::to_string(samples_) + "x MSAA";
+         "FXAA";
 }
 
 bool GlRenderer::Compile(Program& p, const char* vertex, const char* fragment, std::string& error) {
@@ -102,11 +102,9 @@ bool GlRenderer::Init(std::string& error) {
       !Compile(mask_, shaders::kDepthVertex, shaders::kMaskFragment, error) ||
       !Compile(outline_, shaders::kFullscreenVertex, shaders::kOutlineFragment, error) ||
       !Compile(image_, shaders::kFullscreenVertex, shaders::kImageFragment, error) ||
+      !Compile(fxaa_, shaders::kFullscreenVertex, shaders::kFxaaFragment, error) ||
       !Compile(ui_, shaders::kUiVertex, shaders::kUiFragment, error))
     return false;
-  GLint maxSamples = 0;
-  gl_.GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  samples_ = std::clamp(maxSamples, 0, 4);
   gl_.GenVertexArrays(1, &emptyVao_);
   const uint8_t white[4] = {255, 255, 255, 255};
   gl_.GenTextures(1, &whiteTex_);
@@ -155,34 +153,32 @@ GlRenderer::~GlRenderer() {
     gl_.DeleteBuffers(1, &uiVbo_);
     gl_.DeleteBuffers(1, &uiIbo_);
   }
-  for (Program* p : {&lit_, &depth_, &mask_, &outline_, &image_, &ui_})
+  for (Program* p : {&lit_, &depth_, &mask_, &outline_, &image_, &fxaa_, &ui_})
     if (p->id) gl_.DeleteProgram(p->id);
 }
 
 void GlRenderer::DestroyTargets() {
-  GLuint fbos[] = {msFbo_, frameFbo_, maskFbo_};
-  GLuint rbos[] = {msColor_, msDepth_, maskDepth_};
-  GLuint texs[] = {frameColor_, maskColor_};
+  GLuint fbos[] = {sceneFbo_, frameFbo_, maskFbo_};
+  GLuint rbos[] = {sceneDepth_};
+  GLuint texs[] = {sceneColor_, frameColor_, maskColor_};
   gl_.DeleteFramebuffers(3, fbos);
-  gl_.DeleteRenderbuffers(3, rbos);
-  gl_.DeleteTextures(2, texs);
-  msFbo_ = frameFbo_ = maskFbo_ = msColor_ = msDepth_ = maskDepth_ = frameColor_ = maskColor_ = 0;
+  gl_.DeleteRenderbuffers(1, rbos);
+  gl_.DeleteTextures(3, texs);
+  sceneFbo_ = frameFbo_ = maskFbo_ = sceneDepth_ = 0;
+  sceneColor_ = frameColor_ = maskColor_ = 0;
   width_ = height_ = 0;
 }
 
 void GlRenderer::EnsureTargets(int width, int height) {
-  if (width == width_ && height == height_ && msFbo_) return;
+  if (width == width_ && height == height_ && sceneFbo_) return;
   DestroyTargets();
   width_ = width;
   height_ = height;
-  auto renderbuffer = [&](GLenum format, int samples) {
+  auto renderbuffer = [&](GLenum format) {
     GLuint rb = 0;
     gl_.GenRenderbuffers(1, &rb);
     gl_.BindRenderbuffer(GL_RENDERBUFFER, rb);
-    if (samples > 0)
-      gl_.RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
-    else
-      gl_.RenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+    gl_.RenderbufferStorage(GL_RENDERBUFFER, format, width, height);
     return rb;
   };
   auto texture = [&](GLenum internal, GLenum format) {
@@ -197,12 +193,12 @@ void GlRenderer::EnsureTargets(int width, int height) {
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return t;
   };
-  msColor_ = renderbuffer(GL_RGBA8, samples_);
-  msDepth_ = renderbuffer(GL_DEPTH_COMPONENT24, samples_);
-  gl_.GenFramebuffers(1, &msFbo_);
-  gl_.BindFramebuffer(GL_FRAMEBUFFER, msFbo_);
-  gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColor_);
-  gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
+  sceneColor_ = texture(GL_RGBA8, GL_RGBA);
+  sceneDepth_ = renderbuffer(GL_DEPTH_COMPONENT24);
+  gl_.GenFramebuffers(1, &sceneFbo_);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+  gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
+  gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
 
   frameColor_ = texture(GL_RGBA8, GL_RGBA);
   gl_.GenFramebuffers(1, &frameFbo_);
@@ -212,11 +208,11 @@ void GlRenderer::EnsureTargets(int width, int height) {
   maskColor_ = texture(GL_R8, GL_RED);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);  // values are ids
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  maskDepth_ = renderbuffer(GL_DEPTH_COMPONENT24, 0);
   gl_.GenFramebuffers(1, &maskFbo_);
   gl_.BindFramebuffer(GL_FRAMEBUFFER, maskFbo_);
   gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, maskColor_, 0);
-  gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, maskDepth_);
+  // The masks are drawn before the main pass, which clears the depth again: they borrow its buffer.
+  gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
   gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -227,6 +223,7 @@ const GlRenderer::GpuMesh* GlRenderer::Upload(const MeshPtr& mesh) {
   GpuMesh g;
   g.source = mesh;
   g.count = static_cast<GLsizei>(mesh->indices.size());
+  g.closed = mesh->closed;
   gl_.GenVertexArrays(1, &g.vao);
   gl_.BindVertexArray(g.vao);
   gl_.GenBuffers(1, &g.vbo);

@@ -8,6 +8,7 @@
 // Rules: the GL context it was made with must be current whenever it is called.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -47,10 +48,17 @@ class GlRenderer {
   // Waits until the GPU has finished everything queued (benchmarks).
   void Finish() { gl_.Finish(); }
   bool gles() const { return gles_; }
-  int samples() const { return samples_; }
   int frameWidth() const { return width_; }
   int frameHeight() const { return height_; }
   std::string description() const;
+
+  // Wall time of each pass of the last frame, in milliseconds, when timing is on (benchmarks).
+  // Timing waits for the GPU after every pass, which makes the whole frame somewhat dearer.
+  struct PassTimes {
+    double collect = 0, shadow = 0, masks = 0, main = 0, outline = 0, smooth = 0, ui = 0;
+  };
+  void SetPassTiming(bool on) { timing_ = on; }
+  const PassTimes& passTimes() const { return passTimes_; }
 
  private:
   static constexpr int kShadowSize = 1024;  // shadow map texels a side
@@ -62,6 +70,7 @@ class GlRenderer {
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
+    bool closed = false;  // back faces may be culled
     std::weak_ptr<const MeshData> source;
   };
   struct GpuTexture {
@@ -103,19 +112,27 @@ class GlRenderer {
   std::vector<OutlineRing> OutlineMasks(const std::vector<Draw>& draws,
                                         const engine::Mat4& viewProj);
   void OutlineRings(const std::vector<OutlineRing>& rings);
+  // Scene target to the bound frame target, edges smoothed.
+  void SmoothEdges();
   void UiPass(const UiDrawList& list);
   void DropStaleTextures();
 
   GlApi gl_;
   bool gles_;
-  int samples_ = 0;
   int width_ = 0, height_ = 0;
+  bool timing_ = false;
+  PassTimes passTimes_;
+  std::chrono::steady_clock::time_point passStart_;
+  // With timing on: waits for the GPU and adds the time since the last mark to `slot`.
+  void MarkPass(double PassTimes::*slot);
   int64_t frame_ = 0;
-  Program lit_, depth_, mask_, outline_, image_, ui_;
+  Program lit_, depth_, mask_, outline_, image_, fxaa_, ui_;
   GLuint emptyVao_ = 0, whiteTex_ = 0;
-  GLuint msFbo_ = 0, msColor_ = 0, msDepth_ = 0;
+  // The 3D passes draw into the scene target; edge smoothing copies it into the frame target,
+  // which the UI is drawn over.
+  GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
   GLuint frameFbo_ = 0, frameColor_ = 0;
-  GLuint maskFbo_ = 0, maskColor_ = 0, maskDepth_ = 0;
+  GLuint maskFbo_ = 0, maskColor_ = 0;  // depth: the scene target's
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   uint64_t uiVersion_ = ~0ull;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "engine/log.h"
 #include "engine/scene.h"
@@ -24,8 +25,43 @@ namespace {
 
 std::atomic<uint64_t> nextMeshId{1};
 
+// Vertices that share a position (split for normals or uvs, or a seam a rounding apart) are one
+// corner for the edge count.
+bool IsClosed(const MeshData& m) {
+  if (m.indices.empty() || m.indices.size() % 3) return false;
+  std::map<std::tuple<long long, long long, long long>, uint32_t> corners;
+  std::vector<uint32_t> corner(m.vertices.size());
+  auto snap = [](float v) { return std::llround(double(v) * 1e5); };
+  for (size_t i = 0; i < m.vertices.size(); ++i) {
+    const Vec3& p = m.vertices[i].position;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    corner[i] =
+        corners.emplace(std::tuple{snap(p.x), snap(p.y), snap(p.z)}, uint32_t(corners.size()))
+            .first->second;
+  }
+  std::map<std::pair<uint32_t, uint32_t>, int> edges;  // directed edge -> times used
+  double volume = 0;                                   // six times the signed volume
+  for (size_t t = 0; t < m.indices.size(); t += 3) {
+    uint32_t v[3];
+    for (int k = 0; k < 3; ++k) {
+      if (m.indices[t + k] >= m.vertices.size()) return false;
+      v[k] = corner[m.indices[t + k]];
+    }
+    if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0]) continue;  // a pole's sliver
+    for (int k = 0; k < 3; ++k)
+      if (++edges[{v[k], v[(k + 1) % 3]}] > 1) return false;
+    const Vec3 &a = m.vertices[m.indices[t]].position, &b = m.vertices[m.indices[t + 1]].position,
+               &c = m.vertices[m.indices[t + 2]].position;
+    volume += engine::Dot(a, engine::Cross(b, c));
+  }
+  for (const auto& [e, n] : edges)
+    if (!edges.contains({e.second, e.first})) return false;
+  return !edges.empty() && volume > 0;
+}
+
 void Finish(MeshData& m) {
   m.id = nextMeshId++;
+  m.closed = IsClosed(m);
   if (m.vertices.empty()) return;
   m.boundsMin = m.boundsMax = m.vertices[0].position;
   for (const auto& v : m.vertices) {
@@ -57,7 +93,7 @@ void Lathe(MeshData& m, const std::vector<Ring>& rings, int segments) {
   for (uint32_t r = 0; r + 1 < rings.size(); ++r)
     for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s) {
       uint32_t a = base + r * row + s, b = a + row;
-      m.indices.insert(m.indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+      m.indices.insert(m.indices.end(), {a, a + 1, b, a + 1, b + 1, b});  // outwards
     }
 }
 

@@ -32,6 +32,9 @@ struct MeshData {
   engine::Vec3 boundsMin{}, boundsMax{};
   engine::Color baseColor = engine::Color::White();
   engine::TexturePtr texture;  // may be null
+  // Every edge is shared by exactly two triangles running it in opposite directions, and the
+  // triangles face outwards (counter-clockwise seen from outside): back faces are never seen.
+  bool closed = false;
 };
 using MeshPtr = std::shared_ptr<const MeshData>;
 

@@ -67,6 +67,12 @@ void NormalMatrix(const Mat4& m, float out[9]) {
   for (int c = 0; c < 3; ++c)
     for (int r = 0; r < 3; ++r) out[c * 3 + r] = n(r, c);
 }
+
+// A mirroring transform (an odd number of negative scales) turns the winding round.
+bool Mirrors(const Mat4& m) {
+  Vec3 x{m(0, 0), m(1, 0), m(2, 0)}, y{m(0, 1), m(1, 1), m(2, 1)}, z{m(0, 2), m(1, 2), m(2, 2)};
+  return engine::Dot(engine::Cross(x, y), z) < 0;
+}
 }  // namespace
 
 // A fingerprint of everything the shadow map depends on.
@@ -115,6 +121,11 @@ void GlRenderer::Collect(const Mat4& viewProj, Vec3 cameraPos, std::vector<Draw>
 
 void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera, bool withUi) {
   ++frame_;
+  if (timing_) {
+    passTimes_ = {};
+    gl_.Finish();
+    passStart_ = std::chrono::steady_clock::now();
+  }
   width = std::max(1, width);
   height = std::max(1, height);
   EnsureTargets(width, height);
@@ -133,6 +144,7 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
     });
   }
 
+  MarkPass(&PassTimes::collect);
   const engine::Light* key = KeyLight();
   Vec3 lightDir = key ? key->node()->forward().Normalized() : kDefaultLightDir.Normalized();
   bool anyCaster =
@@ -148,13 +160,15 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
     }
     lightVp = shadowVp_;
   }
+  MarkPass(&PassTimes::shadow);
 
   // Masks before the main pass: llvmpipe and tiled GPUs pay dearly for leaving the main target
   // and coming back to it.
   std::vector<OutlineRing> rings;
   if (camera) rings = OutlineMasks(draws, viewProj);
+  MarkPass(&PassTimes::masks);
 
-  gl_.BindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
   gl_.Viewport(0, 0, width, height);
   gl_.Disable(GL_SCISSOR_TEST);
   Color clear = camera ? camera->clearColor : Color(0.53f, 0.75f, 0.95f, 1);
@@ -163,17 +177,42 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
   gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (camera) {
     MainPass(draws, *camera, lightVp, shadows);
+    MarkPass(&PassTimes::main);
     OutlineRings(rings);
   }
+  MarkPass(&PassTimes::outline);
 
-  gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
-  gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo_);
-  gl_.BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   gl_.BindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+  SmoothEdges();
+  MarkPass(&PassTimes::smooth);
   if (withUi)
     if (UiDrawListProvider* ui = GetUiDrawListProvider()) UiPass(ui->DrawList(width, height));
+  MarkPass(&PassTimes::ui);
   gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
   if (frame_ % 120 == 0) DropStaleTextures();
+}
+
+void GlRenderer::MarkPass(double PassTimes::*slot) {
+  if (!timing_) return;
+  gl_.Finish();
+  auto now = std::chrono::steady_clock::now();
+  passTimes_.*slot += std::chrono::duration<double, std::milli>(now - passStart_).count();
+  passStart_ = now;
+}
+
+void GlRenderer::SmoothEdges() {
+  gl_.Viewport(0, 0, width_, height_);
+  gl_.Disable(GL_DEPTH_TEST);
+  gl_.Disable(GL_BLEND);
+  gl_.UseProgram(fxaa_.id);
+  gl_.ActiveTexture(GL_TEXTURE0);
+  gl_.BindTexture(GL_TEXTURE_2D, sceneColor_);
+  gl_.Uniform1i(fxaa_["uTex"], 0);
+  gl_.Uniform2f(fxaa_["uTexel"], 1.0f / width_, 1.0f / height_);
+  gl_.BindVertexArray(emptyVao_);
+  gl_.DrawArrays(GL_TRIANGLES, 0, 3);
+  gl_.BindVertexArray(0);
+  gl_.Enable(GL_DEPTH_TEST);
 }
 
 Mat4 GlRenderer::ShadowPass(const std::vector<Draw>& draws, Vec3 lightDir) {
@@ -297,8 +336,20 @@ void GlRenderer::MainPass(const std::vector<Draw>& draws, const engine::Camera& 
   gl_.ActiveTexture(GL_TEXTURE1);
   gl_.BindTexture(GL_TEXTURE_2D, shadowTex_);
   gl_.ActiveTexture(GL_TEXTURE0);
+  // Closed meshes are drawn with their back faces culled: on a software renderer that halves
+  // the triangles set up and rasterised. Open ones (planes, leaves) stay two-sided.
+  // Meshes are wound counter-clockwise seen from outside; the camera's left-handed view turns
+  // that into clockwise on screen.
+  bool culling = false;
+  GLenum frontFace = GL_CCW;
   for (const Draw& d : draws) {
     if (!d.visible) continue;
+    if (d.mesh->closed != culling) {
+      culling = d.mesh->closed;
+      culling ? gl_.Enable(GL_CULL_FACE) : gl_.Disable(GL_CULL_FACE);
+    }
+    GLenum front = !culling || Mirrors(d.model) ? GL_CCW : GL_CW;
+    if (front != frontFace) gl_.FrontFace(frontFace = front);
     float normal[9];
     NormalMatrix(d.model, normal);
     gl_.UniformMatrix4fv(lit_["uModel"], 1, GL_FALSE, d.model.m);
@@ -310,6 +361,8 @@ void GlRenderer::MainPass(const std::vector<Draw>& draws, const engine::Camera& 
     gl_.BindVertexArray(d.mesh->vao);
     gl_.DrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
   }
+  if (culling) gl_.Disable(GL_CULL_FACE);
+  if (frontFace != GL_CCW) gl_.FrontFace(GL_CCW);
   gl_.BindVertexArray(0);
 }
 

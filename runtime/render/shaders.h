@@ -169,6 +169,40 @@ void main() {
 }
 )";
 
+// Edge smoothing after the fact (fast approximate anti-aliasing): along an edge found from the
+// luma of the four diagonal neighbours, blend two or four taps, unless that strays outside the
+// local luma range. A fraction of the cost of multisampling on a software renderer.
+inline constexpr const char* kFxaaFragment = R"(
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D uTex;  // linear filtering
+uniform vec2 uTexel;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+  vec2 uv = gl_FragCoord.xy * uTexel;
+  vec3 m = texture(uTex, uv).rgb;
+  float lNW = Luma(texture(uTex, uv + vec2(-1.0, 1.0) * uTexel).rgb);
+  float lNE = Luma(texture(uTex, uv + vec2(1.0, 1.0) * uTexel).rgb);
+  float lSW = Luma(texture(uTex, uv + vec2(-1.0, -1.0) * uTexel).rgb);
+  float lSE = Luma(texture(uTex, uv + vec2(1.0, -1.0) * uTexel).rgb);
+  float lM = Luma(m);
+  float lo = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
+  float hi = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+  if (hi - lo < max(0.0312, hi * 0.125)) {  // flat: nothing to smooth
+    fragColor = vec4(m, 1.0);
+    return;
+  }
+  vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
+  float reduce = max((lNW + lNE + lSW + lSE) * 0.03125, 1.0 / 128.0);
+  float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+  dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
+  vec3 a = 0.5 * (texture(uTex, uv - dir / 6.0).rgb + texture(uTex, uv + dir / 6.0).rgb);
+  vec3 b = 0.5 * a + 0.25 * (texture(uTex, uv - dir * 0.5).rgb + texture(uTex, uv + dir * 0.5).rgb);
+  float lB = Luma(b);
+  fragColor = vec4(lB < lo || lB > hi ? a : b, 1.0);
+}
+)";
+
 inline constexpr const char* kUiVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;

@@ -151,6 +151,30 @@ TEST_F(MeshLibraryTest, BuiltinsAndFailures) {
   EXPECT_TRUE(log.Contains("broken.glb"));
 }
 
+// Only a closed, outward-wound mesh may have its back faces culled.
+TEST_F(MeshLibraryTest, ClosedMeansWatertightAndWoundOutwards) {
+  for (const char* path : {"builtin:cube", "builtin:sphere", "builtin:cylinder", "builtin:capsule"})
+    EXPECT_TRUE(rt::LoadMesh(path)->closed) << path;
+  EXPECT_FALSE(rt::LoadMesh("builtin:plane")->closed);
+
+  rt::MeshPtr cube = rt::LoadMesh("builtin:cube");
+  auto variant = [&](auto change) {
+    std::vector<uint32_t> idx = cube->indices;
+    change(idx);
+    return rt::MakeMesh("test:variant", cube->vertices, idx)->closed;
+  };
+  EXPECT_TRUE(variant([](std::vector<uint32_t>&) {})) << "a copy is closed";
+  EXPECT_FALSE(variant([](std::vector<uint32_t>& i) { i.resize(i.size() - 3); })) << "a hole";
+  EXPECT_FALSE(variant([](std::vector<uint32_t>& i) { std::swap(i[0], i[1]); }))
+      << "one triangle wound the other way";
+  EXPECT_FALSE(variant([](std::vector<uint32_t>& i) {
+    for (size_t t = 0; t < i.size(); t += 3) std::swap(i[t], i[t + 1]);
+  })) << "wound inwards";
+  EXPECT_FALSE(variant([](std::vector<uint32_t>& i) {
+    i.insert(i.end(), i.begin(), i.begin() + 3);
+  })) << "a doubled triangle";
+}
+
 // --- hostile files ---
 
 // A .glb container around `json` and a binary chunk.

@@ -113,6 +113,47 @@ TEST_P(RenderTest, RedCubeOnWhitePlatformWithShadow) {
   EXPECT_GT(sky.b, sky.r);
 }
 
+// Closed meshes are drawn with back faces culled: a mirrored cube turns its winding round and
+// must still show its outside, and an open plane is seen from below as well as from above.
+TEST_P(RenderTest, CullingKeepsMirroredClosedMeshesAndBothSidesOfOpenOnes) {
+  cube->SetLocalScale({-1, 1, 1});
+  Node* sheet = Node::Create("Sheet");
+  sheet->SetPosition({-1.8f, 1.5f, 1});
+  sheet->SetRotation(engine::Quat::Euler(180, 0, 0));  // facing down, away from the camera
+  sheet->SetLocalScale({0.1f, 1, 0.1f});
+  auto* mr = sheet->AddBehaviour<engine::MeshRenderer>();
+  mr->mesh = "builtin:plane";
+  mr->color = Color(0.05f, 0.9f, 0.05f);
+  SHOOT_OR_SKIP();
+  Rgb top = At({0, 1, 0});
+  EXPECT_GT(top.r - top.g, 90) << "the mirrored cube's top";
+  Rgb front = At({0, 0.5f, -0.5f});
+  EXPECT_GT(front.r - front.g, 60) << "the mirrored cube's front";
+  Rgb under = At({-1.8f, 1.5f, 1});
+  EXPECT_GT(under.g, under.b + 15) << "the plane's underside, not the sky behind it";
+}
+
+// Edges are smoothed: where the cube's slanted side meets the white platform, rows hold pixels
+// between red and white rather than a hard step from one to the other (without smoothing: none).
+TEST_P(RenderTest, SilhouetteEdgesAreSmoothed) {
+  cube->SetRotation(engine::Quat::Euler(0, 20, 0));
+  SHOOT_OR_SKIP();
+  auto red = [](Rgb c) { return c.r > 150 && c.g < 70; };
+  auto light = [](Rgb c) { return c.g > 170; };
+  int rows = 0, blended = 0;
+  Vec3 mid = camera->WorldToScreenPoint({0, 0.4f, 0});
+  for (int y = static_cast<int>(mid.y) - 8; y <= static_cast<int>(mid.y) + 8; ++y) {
+    int x = static_cast<int>(mid.x);
+    while (x > 0 && !light(At(x, y))) --x;  // out to the platform on the left
+    bool seen = false;
+    for (int i = x; i < static_cast<int>(mid.x) && !red(At(i, y)); ++i)
+      seen |= !light(At(i, y)) && At(i, y).r > At(i, y).g + 20;
+    ++rows;
+    blended += seen;
+  }
+  EXPECT_GE(blended, rows / 4) << blended << " of " << rows << " rows have a blended edge pixel";
+}
+
 TEST_P(RenderTest, OutlineShowsItsColourAroundTheNode) {
   SHOOT_OR_SKIP();
   // The row through the cube's centre: the first red pixel from the left is its silhouette.
