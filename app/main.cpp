@@ -56,9 +56,7 @@ int main(int argc, char** argv) {
     }
     std::string warning = rt::VersionWarning(*replay, engine::Device::appVersion());
     if (!warning.empty()) std::fprintf(stderr, "tessaro: warning: %s\n", warning.c_str());
-    opts.seed = replay->seed;
-    opts.seeded = true;
-    opts.scene = replay->scene;
+    rt::StartLikeReplay(*replay, opts);
   }
   if (!opts.record.empty() && !opts.seeded) {
     // A recording needs the seed it ran with.

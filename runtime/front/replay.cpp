@@ -7,6 +7,7 @@
 #include "engine/device.h"
 #include "engine/time.h"
 #include "runtime/front/driver.h"
+#include "runtime/front/options.h"
 
 namespace rt {
 
@@ -65,8 +66,11 @@ Recorder::Recorder(Engine& engine, const std::string& path, uint64_t seed, const
     : engine_(engine), out_(path, std::ios::binary | std::ios::trunc) {
   ok_ = bool(out_);
   if (!ok_) return;
-  Write(
-      {{"replay", 1}, {"version", engine::Device::appVersion()}, {"seed", seed}, {"scene", scene}});
+  Write({{"replay", 1},
+         {"version", engine::Device::appVersion()},
+         {"seed", seed},
+         {"scene", scene},
+         {"today", engine::Time::today()}});
   engine_.SetInputWatcher(this);
   active = this;
 }
@@ -234,14 +238,17 @@ std::optional<Replay> ReadReplay(const std::string& path, std::string& error) {
       auto seed = j.find("seed");
       auto version = j.find("version");
       auto scene = j.find("scene");
+      auto today = j.find("today");
       good = j.value("replay", Json()) == Json(1) && seed != j.end() &&
              seed->is_number_unsigned() && version != j.end() && version->is_string() &&
-             (scene == j.end() || scene->is_string());
+             (scene == j.end() || scene->is_string()) &&
+             (today == j.end() || (today->is_number_unsigned() && *today < 100000000));
       why = "the first line is not a replay header";
       if (good) {
         replay.seed = seed->get<uint64_t>();
         replay.version = version->get<std::string>();
         if (scene != j.end()) replay.scene = scene->get<std::string>();
+        if (today != j.end()) replay.today = today->get<int>();
       }
     } else if (good) {
       good = ReadAction(j, replay, why);
@@ -287,6 +294,14 @@ int64_t PlayReplay(Engine& engine, const Replay& replay, Driver& driver) {
   }
   if (!engine.quitRequested()) applyUpTo(engine::Time::frameCount() + 1);
   return ran;
+}
+
+void StartLikeReplay(const Replay& replay, AppOptions& opts) {
+  opts.seed = replay.seed;
+  opts.seeded = true;
+  opts.scene = replay.scene;
+  // The ledger counts days: the replay plays on the day it was recorded on.
+  if (replay.today) engine::Time::SetToday(replay.today);
 }
 
 std::string VersionWarning(const Replay& replay, const std::string& appVersion) {

@@ -105,6 +105,7 @@ TEST(Replay, AnotherVersionWarnsAndBadFilesAreRefused) {
   Json h = Parse(header);
   ASSERT_TRUE(h["version"].is_string()) << header;
   EXPECT_EQ(h["seed"], 5);
+  EXPECT_GT(h["today"].get<int>(), 20000000) << "the day the run saw, as yyyymmdd";
 
   std::string other = recorded;
   h["version"] = "0.0.1-old";
@@ -128,6 +129,8 @@ TEST(Replay, AnotherVersionWarnsAndBadFilesAreRefused) {
       {header + "\n{\"frame\":2,\"input\":\"down\",\"x\":1}\n", ":2: a pointer input"},
       {header + "\n{\"frame\":2,\"input\":\"key_down\",\"key\":\"f13\"}\n", ":2: unknown key"},
       {header + "\nnot json\n", ":2: not a JSON object"},
+      {"{\"replay\":1,\"version\":\"1\",\"seed\":1,\"today\":\"monday\"}\n",
+       ":1: the first line is not a replay header"},
   };
   for (const Bad& c : cases) {
     std::ofstream(dir / "bad.jsonl", std::ios::trunc) << c.text;
