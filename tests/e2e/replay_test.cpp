@@ -139,3 +139,33 @@ TEST(Replay, AnotherVersionWarnsAndBadFilesAreRefused) {
     EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << c.text << " gave: " << r.err;
   }
 }
+
+TEST(Replay, AReloadLaysTheBoardOutAgainAndPlaysBack) {
+  TempDir dir;
+  const std::string file = dir / "run.jsonl";
+  const std::string script =
+      "{\"cmd\":\"step\",\"frames\":250,\"dt\":0.02}\n"
+      "{\"cmd\":\"tap\",\"x\":145,\"y\":550}\n{\"cmd\":\"step\",\"frames\":40,\"dt\":0.02}\n"
+      "{\"cmd\":\"board\"}\n{\"cmd\":\"reload\"}\n{\"cmd\":\"reload\"}\n"
+      "{\"cmd\":\"step\",\"frames\":250,\"dt\":0.02}\n{\"cmd\":\"hash\",\"state\":true}\n";
+  Result r =
+      Tessaro({"--headless", "--drive", "--seed", "11", "--record", file}, script, Level4(dir));
+  ASSERT_EQ(r.lines.size(), 8u) << r.err;
+  Json before = Parse(r.lines[3]);
+  ASSERT_EQ(before["tray"].size(), 1u) << r.lines[3];
+  EXPECT_EQ(Parse(r.lines[4]), Json({{"ok", true}, {"scene", "GameScene"}}));
+  Json twice = Parse(r.lines[5]);
+  EXPECT_EQ(twice["ok"], false);
+  EXPECT_EQ(twice["error"], "a scene is loading");
+  Json after = LastAnswer(r);
+  EXPECT_EQ(after["state"]["level"], 4);
+  EXPECT_EQ(after["state"]["tray"], Json::array())
+      << "the reloaded board starts with an empty tray";
+  EXPECT_EQ(after["state"]["platform"].size(), before["platform"].size() + 1)
+      << "every object is laid out again";
+
+  // The reload is recorded with the run and plays back to the same state.
+  TempDir again;
+  Json done = LastAnswer(Tessaro({"--headless", "--replay", file}, "", Level4(again)));
+  EXPECT_EQ(done["hash"], after["hash"]);
+}
