@@ -45,10 +45,6 @@ int main(int argc, char** argv) {
 
   std::optional<rt::Replay> replay;
   if (!opts.replay.empty()) {
-    if (!opts.headless) {
-      std::fprintf(stderr, "tessaro: --replay plays back headless; add --headless\n");
-      return 2;
-    }
     replay = rt::ReadReplay(opts.replay, error);
     if (!replay) {
       std::fprintf(stderr, "tessaro: %s\n", error.c_str());
@@ -98,6 +94,7 @@ int main(int argc, char** argv) {
   wo.gles = opts.gles;
   wo.drive = opts.drive;
   wo.keepLastGeometry = !opts.windowGiven;
+  wo.replay = replay ? &*replay : nullptr;
   return rt::RunWindowFront(engine, wo);
 #else
   return 2;

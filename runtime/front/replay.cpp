@@ -267,7 +267,8 @@ std::optional<Replay> ReadReplay(const std::string& path, std::string& error) {
   return replay;
 }
 
-int64_t PlayReplay(Engine& engine, const Replay& replay, Driver& driver) {
+int64_t PlayReplay(Engine& engine, const Replay& replay, Driver& driver,
+                   const std::function<bool(float dt)>& afterFrame) {
   size_t next = 0;
   auto applyUpTo = [&](int64_t frame) {
     for (; next < replay.actions.size() && replay.actions[next].frame <= frame; ++next) {
@@ -291,9 +292,17 @@ int64_t PlayReplay(Engine& engine, const Replay& replay, Driver& driver) {
     applyUpTo(engine::Time::frameCount() + 1);
     engine.Frame(dt);
     ++ran;
+    if (afterFrame && !afterFrame(dt)) return ran;
   }
   if (!engine.quitRequested()) applyUpTo(engine::Time::frameCount() + 1);
   return ran;
+}
+
+Json ReplayDone(int64_t framesReplayed) {
+  return {{"ok", true},
+          {"replayed", framesReplayed},
+          {"frame", engine::Time::frameCount()},
+          {"hash", StateHash(GameState())}};
 }
 
 void StartLikeReplay(const Replay& replay, AppOptions& opts) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,8 +78,13 @@ struct Replay {
 // Reads a recording; on a bad file answers nothing with `error` naming the line.
 std::optional<Replay> ReadReplay(const std::string& path, std::string& error);
 // Plays `replay` on an engine that has run no frame yet: every input and command goes in before
-// the frame it belongs to, and every frame runs with its recorded step. Answers the frames run.
-int64_t PlayReplay(Engine& engine, const Replay& replay, Driver& driver);
+// the frame it belongs to, and every frame runs with its recorded step. `afterFrame`, when given,
+// runs after each frame with its step (a window draws and keeps time); false stops the playback.
+// Answers the frames run.
+int64_t PlayReplay(Engine& engine, const Replay& replay, Driver& driver,
+                   const std::function<bool(float dt)>& afterFrame = {});
+// The line a playback ends with: {"ok":true,"replayed":F,"frame":F,"hash":...}.
+engine::Json ReplayDone(int64_t framesReplayed);
 
 // Starts the run the way the recording did: its seed, its first scene and its day.
 void StartLikeReplay(const Replay& replay, AppOptions& opts);
