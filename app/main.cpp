@@ -11,13 +11,9 @@
 #include "runtime/front/headless_front.h"
 #include "runtime/front/options.h"
 #include "runtime/front/replay.h"
-#include "services/deployment_settings.h"
-#ifdef TESSARO_HAS_WINDOW
-#include "runtime/window/window_front.h"
-#endif
-#ifdef TESSARO_HAS_RENDER
 #include "runtime/render/render_host.h"
-#endif
+#include "runtime/window/window_front.h"
+#include "services/deployment_settings.h"
 
 int main(int argc, char** argv) {
   rt::AppOptions opts;
@@ -36,12 +32,6 @@ int main(int argc, char** argv) {
     std::fputs(Lumo::DeploymentSettings::Help(), stdout);
     return 0;
   }
-#ifndef TESSARO_HAS_WINDOW
-  if (!opts.headless) {
-    std::fprintf(stderr, "tessaro: this build has no window front yet; run with --headless\n");
-    return 2;
-  }
-#endif
 
   std::optional<rt::Replay> replay;
   if (!opts.replay.empty()) {
@@ -83,11 +73,8 @@ int main(int argc, char** argv) {
   // The loader takes the splash away when it is ready; a scene started by name has no loader.
   if (opts.scene != rt::AppOptions{}.scene) rt::SetSplashVisible(false);
 
-#ifdef TESSARO_HAS_RENDER
   rt::SetOffscreenGles(opts.gles);  // headless screenshots use the same kind of context
-#endif
   if (opts.headless) return rt::RunHeadless(engine, opts.drive, replay ? &*replay : nullptr);
-#ifdef TESSARO_HAS_WINDOW
   rt::WindowOptions wo;
   wo.width = opts.width;
   wo.height = opts.height;
@@ -96,7 +83,4 @@ int main(int argc, char** argv) {
   wo.keepLastGeometry = !opts.windowGiven;
   wo.replay = replay ? &*replay : nullptr;
   return rt::RunWindowFront(engine, wo);
-#else
-  return 2;
-#endif
 }

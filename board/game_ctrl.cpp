@@ -8,6 +8,8 @@
 #include "board/high_light_obj.h"
 #include "board/object_motion.h"
 #include "board/pemi_data_manager.h"
+#include "engine/camera.h"
+#include "engine/canvas.h"
 #include "engine/fields.h"
 #include "engine/input.h"
 #include "engine/layers.h"
@@ -18,9 +20,7 @@
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "rewards/hd_data_manager.h"
-#ifdef TESSARO_BOARD_UI_PRESS
-#include "engine/canvas.h"
-#endif
+#include "shell/tools_manager.h"
 
 ENGINE_REGISTER_BEHAVIOUR(GameCtrl, "GameCtrl");
 
@@ -146,6 +146,50 @@ void GameCtrl::LoadLv() {
   }
 }
 
+// The standard view: straight over the platform, all of it across the screen; the scene lays
+// out the tray, its strip and the garden for it.
+constexpr Vec3 kStandardCamera{0, 10, 0};
+
+Vec3 BoardCameraTarget(int level) {
+  // Later levels scatter their pile over the whole platform and keep the standard view.
+  if (level > 0) return kStandardCamera;
+  // The first level's row of three at z = -1 (x from -2 to 2): lower and towards the row, so
+  // the row spans about two thirds of the width a little above the middle of the screen,
+  // between the HUD and the tray.
+  return {0, 7.4f, -1.7f};
+}
+
+void GameCtrl::FrameBoard() {
+  // Done from the frame rather than from LoadLv: the first board is laid out before the host
+  // makes the camera handle. The camera is set at once, not glided, because the tray, its strip
+  // and the garden move with it: they keep their place on screen and only the platform and the
+  // pile come nearer. Each board starts with an empty tray, so nothing in it is left behind.
+  // Without a camera handle (a scene with no host) nothing moves: the tray follows the camera
+  // only when the camera is really placed.
+  ToolsManager& tools = ToolsManager::Instance();
+  CameraHandle* handle = tools.CaH.get();
+  if (!handle || !handle->m_camMain) return;
+  // Again for a new handle too: a handle starts with the standard target.
+  if (framedBoard_ == board_ && framedHandle_ == handle) return;
+  framedBoard_ = board_;
+  framedHandle_ = handle;
+  const Vec3 target = BoardCameraTarget(gameData ? gameData->currentLV : 0);
+  tools.SetMandatoryCamera(target);
+  tools.SetAnimCamera2(target);
+  const Vec3 shift = target - kStandardCamera;
+  if (cameraFollowers_.empty()) {
+    // What keeps its place on screen: the tray's places, the strip and garden roots, and the
+    // mask that must stay between the camera and the pile.
+    if (tuopan) cameraFollowers_.push_back({NodeRef(tuopan.get()), tuopan->position()});
+    if (maskCube)
+      cameraFollowers_.push_back({NodeRef(maskCube->node()), maskCube->node()->position()});
+    for (const char* root : {"TrayStrip", "Garden"})
+      if (Node* n = engine::FindNode(root)) cameraFollowers_.push_back({NodeRef(n), n->position()});
+  }
+  for (auto& [followerNode, base] : cameraFollowers_)
+    if (followerNode) followerNode->SetPosition(base + shift);
+}
+
 Node* GameCtrl::LoadTaget(int index, Vec3 pos, Quat qua) {
   std::string path = catalogue::TemplatePath(index);
   if (path.empty()) return nullptr;
@@ -177,13 +221,12 @@ void GameCtrl::Update() {
   if (frame % kMaskEvery == 0) RefreshMask();
   if (frame % kDayCheckEvery == 0 && HD_DataManager::HasInstance())
     HD_DataManager::Instance()->CheckNewDay();
+  FrameBoard();
   SpinTray();
   PutBackLostPieces();
   if (!engine::Input::GetMouseButtonDown(0) || !isCanTouch) return;
-#ifdef TESSARO_BOARD_UI_PRESS
   // A press that a HUD button took never reaches the objects behind it.
   if (engine::EventSystem::PressConsumedThisFrame()) return;
-#endif
   Pick();
 }
 

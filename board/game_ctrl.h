@@ -22,6 +22,8 @@
 #include "engine/tween.h"
 #include "shell/singleton.h"
 
+class CameraHandle;
+
 class GameCtrl : public BehaviourSingleton<GameCtrl> {
  public:
   using NodeRef = engine::Ref<engine::Node>;
@@ -75,6 +77,8 @@ class GameCtrl : public BehaviourSingleton<GameCtrl> {
  private:
   void Pick();
   void RefreshMask();
+  // Places the board camera for the current board once per board (BoardCameraTarget).
+  void FrameBoard();
   void SpinTray();
   void PutBackLostPieces();
   void FinishMerge(std::vector<NodeRef> three, int board);
@@ -92,7 +96,20 @@ class GameCtrl : public BehaviourSingleton<GameCtrl> {
   std::vector<NodeRef> arrived_;  // tray objects that reached their place (and were shrunk)
   bool resultShown_ = false;
   int board_ = 0;
+  int framedBoard_ = 0;  // the board the camera was last placed for, and by which handle
+  const CameraHandle* framedHandle_ = nullptr;
+  struct CameraFollower {
+    NodeRef node;
+    engine::Vec3 base;  // its place under the standard camera
+  };
+  std::vector<CameraFollower> cameraFollowers_;
 };
+
+// Where the board camera is pulled to for `level`: over the middle of the pile's spawn area.
+// Later levels scatter their pile over the whole platform and keep the standard view; the first
+// level's row of three sits near the platform's front edge, so the view slides towards it and the
+// row stands in the middle of the screen instead of on the edge above the tray.
+engine::Vec3 BoardCameraTarget(int level);
 
 // True when `list` holds `obj`.
 bool Holds(const std::vector<engine::Ref<engine::Node>>& list, const engine::Node* obj);

@@ -6,13 +6,15 @@
 // - `Destroy(obj)` is deferred to the end of the frame; until then the object is alive and its
 //   Refs test true (`IsDestroying()` tells that a destroy is pending).
 // - Dereferencing a dead Ref throws `DeadRefError`; the engine catches it around every hook and
-//   logs it, so a stale handle is a logged error, never undefined behaviour.
+//   logs it, so a stale handle is a logged error, never undefined behaviour. The message names the
+//   handle's type and tells a null handle from one whose object was destroyed.
 // - Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace engine {
@@ -34,6 +36,16 @@ class DeadRefError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// A type's name as the compiler spells it: "engine::Node", "GameCtrl"; the second form takes
+// the compiler's own name (type_info::name(), std::type_index::name()).
+std::string TypeName(const char* mangledName);
+inline std::string TypeName(const std::type_info& type) { return TypeName(type.name()); }
+
+namespace detail {
+// Throws the DeadRefError of a `Ref<type>` that is null or whose object is gone.
+[[noreturn]] void ThrowDeadRef(const std::type_info& type, bool null);
+}  // namespace detail
 
 class Object {
  public:
@@ -82,7 +94,7 @@ class Ref {
   T* operator->() const { return &operator*(); }
   T& operator*() const {
     T* p = get();
-    if (!p) throw DeadRefError("dereferenced a destroyed or null object");
+    if (!p) detail::ThrowDeadRef(typeid(T), index_ == 0);
     return *p;
   }
   template <class U>

@@ -1,18 +1,10 @@
 #include "framework/type_name.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
+#include "engine/object.h"
 
 namespace Norvane {
 
-std::string QualifiedTypeName(const char* mangledName) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> name(
-      abi::__cxa_demangle(mangledName, nullptr, nullptr, &status), std::free);
-  return status == 0 && name ? std::string(name.get()) : std::string(mangledName);
-}
+std::string QualifiedTypeName(const char* mangledName) { return engine::TypeName(mangledName); }
 
 std::string QualifiedTypeName(const std::type_info& type) { return QualifiedTypeName(type.name()); }
 

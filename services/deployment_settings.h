@@ -3,12 +3,12 @@
 //   const Lumo::DeploymentSettings& s = Lumo::DeploymentSettings::Get();
 //   http.Post(s.serverRoot + "/" + ...);   ads.Start(s.adAppKey);
 //
-// The settings (JSON member / environment variable):
-//   serverRoot       TESSARO_SERVER_ROOT        release game server, "http://host:port", no "/" at
-//   the end devServerRoot    TESSARO_DEV_SERVER_ROOT    development game server (used while not
-//   release) assetServerRoot  TESSARO_ASSET_SERVER_ROOT  asset server serving the manifest and
-//   bundles signatureKey     TESSARO_SIGNATURE_KEY      the game server's signing key, 128
-//   printable chars adAppKey         TESSARO_AD_APP_KEY         the ad SDK's app key
+// The settings (JSON member, environment variable: what it is):
+//   serverRoot, TESSARO_SERVER_ROOT: release game server, "http://host:port", no "/" at the end
+//   devServerRoot, TESSARO_DEV_SERVER_ROOT: development game server (used while not release)
+//   assetServerRoot, TESSARO_ASSET_SERVER_ROOT: asset server serving the manifest and bundles
+//   signatureKey, TESSARO_SIGNATURE_KEY: the game server's signing key, 128 printable characters
+//   adAppKey, TESSARO_AD_APP_KEY: the ad SDK's app key
 //
 // Where each setting comes from, first found wins:
 //   1. its environment variable (set and not empty);

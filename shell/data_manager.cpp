@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/log.h"
+#include "engine/paths.h"
 #include "services/file_manager.h"
 #include "services/game_utility.h"
 #include "shell/global_config.h"
@@ -34,20 +35,36 @@ void DataManager::OnLineConfig() {
 
 void DataManager::Read() {
   if (prefs) return;
-  Lumo::FileManager& files = Lumo::FileManager::Instance();
-  std::string content = files.GetFileContent(kFileName);
-  if (!content.empty()) {
+  // The shared save-file reader: regular files of at most 1 MB, numbered copies of damaged files,
+  // and an unreadable file left alone.
+  const std::string path = Lumo::FileManager::Instance().GetSavePath() + kFileName;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0) {
+    prefs = Prefs{};  // an empty file is a first start, as a missing one
+    Save();
+    return;
+  }
+  engine::files::SaveObject saved = engine::files::LoadSaveObject(path);
+  held_ = saved.state == engine::files::SaveObjectState::Held;
+  if (saved.state == engine::files::SaveObjectState::Loaded) {
     try {
-      prefs = GameUtility::Serialization::Deserialize_Json_ContentOnly<Prefs>(content);
+      Prefs read;
+      from_json(saved.root, read);
+      prefs = read;
       return;
     } catch (const std::exception& e) {
-      // Keep the unreadable file for a look, and start the player afresh.
-      std::string path = files.GetSavePath() + kFileName;
-      std::error_code ec;
-      std::filesystem::rename(path, path + ".corrupt", ec);
-      engine::Log::Error(std::string("[DataManager] ") + kFileName +
-                         " is not a preference record (" + e.what() + "); moved aside as " +
-                         kFileName + ".corrupt");
+      // Keep the unreadable record for a look, and start the player afresh.
+      std::string kept = engine::files::KeepCorruptCopy(path);
+      if (kept.empty()) {
+        held_ = true;
+        engine::Log::Error(std::string("[DataManager] ") + kFileName +
+                           " is not a preference record (" + e.what() +
+                           ") and could not be moved aside; it is left as it is");
+      } else {
+        engine::Log::Error(std::string("[DataManager] ") + kFileName +
+                           " is not a preference record (" + e.what() + "); moved aside as " +
+                           std::filesystem::path(kept).filename().string());
+      }
     }
   }
   prefs = Prefs{};
@@ -55,7 +72,7 @@ void DataManager::Read() {
 }
 
 void DataManager::Save() {
-  if (!prefs) return;
+  if (!prefs || held_) return;  // a file we could not read is never written over
   Lumo::FileManager::Instance().SaveFile(
       kFileName, GameUtility::Serialization::Serialize_Json_ContentOnly(*prefs));
 }

@@ -7,9 +7,11 @@
 // Rules:
 // - The first Instance() applies the release configuration (the engine log goes off for the
 //   rest of the run unless the game was started with --verbose) and reads the file.
-// - A missing or empty file gives a fresh record (uid 0), saved at once. A file that is not the
-//   record's JSON is moved aside as "DataModel.lumo.corrupt", one error is logged, and a fresh
-//   record is saved in its place.
+// - A missing file gives a fresh record (uid 0), saved at once. A file that is not the record's
+//   JSON is moved aside as "DataModel.lumo.corrupt" (".corrupt.1", ".corrupt.2" when earlier
+//   copies are kept), one error is logged, and a fresh record is saved in its place. A file that
+//   cannot be read (not a regular file, no permission) is left alone: the run goes on with a
+//   fresh record and never writes over it.
 // - Save() writes the whole file atomically; the game manager saves at pause and quit.
 // - Main thread only.
 #pragma once
@@ -38,4 +40,7 @@ class DataManager : public Singleton<DataManager> {
   void OnLineConfig();
   // Sets the server user id and saves when it changed.
   void SetUid(int32_t uid);
+
+ private:
+  bool held_ = false;  // the file on disk could not be read: never write over it
 };

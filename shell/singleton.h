@@ -17,9 +17,6 @@
 // - Main thread for behaviours; the locks only guard creation.
 #pragma once
 
-#include <cxxabi.h>
-
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,17 +25,6 @@
 #include "engine/behaviour.h"
 #include "engine/node.h"
 #include "engine/object.h"
-
-namespace singleton_detail {
-// "GameCtrl" for the class of that name (namespaces kept, as the compiler spells them).
-inline std::string ReadableTypeName(const std::type_info& type) {
-  int status = 0;
-  char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-  std::string out = status == 0 && readable ? readable : type.name();
-  std::free(readable);
-  return out;
-}
-}  // namespace singleton_detail
 
 template <class T>
 class Singleton {
@@ -97,7 +83,7 @@ class BehaviourSingleton : public engine::Behaviour {
     if (T* live = _instance.get()) return live;
     if (pending_) return pending_;
     std::lock_guard<std::recursive_mutex> lock(sysLock());
-    std::string name = singleton_detail::ReadableTypeName(typeid(T));
+    std::string name = engine::TypeName(typeid(T));  // "GameCtrl", namespaces kept
     name.insert(name.begin(), '[');
     name.push_back(']');
     engine::Node* n = engine::Node::Create(std::move(name));

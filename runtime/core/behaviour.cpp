@@ -1,9 +1,5 @@
 #include "engine/behaviour.h"
 
-#include <cxxabi.h>
-
-#include <cstdlib>
-#include <memory>
 #include <typeinfo>
 
 #include "engine/node.h"
@@ -24,11 +20,7 @@ bool Behaviour::isActiveAndEnabled() const {
 
 std::string Behaviour::typeName() const {
   if (registeredName_) return *registeredName_;
-  const char* mangled = typeid(*this).name();
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(
-      abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-  return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangled);
+  return TypeName(typeid(*this));
 }
 
 RoutineHandle Behaviour::StartRoutine(Routine routine) {

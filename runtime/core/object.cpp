@@ -1,5 +1,10 @@
 #include "engine/object.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
 #include "runtime/core/world.h"
 
 namespace engine {
@@ -12,7 +17,23 @@ std::vector<uint32_t>& FreeSlots() {
   return free;
 }
 }  // namespace
+
+void ThrowDeadRef(const std::type_info& type, bool null) {
+  std::string handle = "Ref<" + TypeName(type) + ">";
+  if (null)
+    throw DeadRefError(handle + " is null: set it before use, or test it first (if (ref) ...)");
+  throw DeadRefError(handle +
+                     " used after its object was destroyed: test it first (if (ref) ...) " +
+                     "or let go of it when the object is destroyed");
+}
 }  // namespace detail
+
+std::string TypeName(const char* mangledName) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(
+      abi::__cxa_demangle(mangledName, nullptr, nullptr, &status), std::free);
+  return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangledName);
+}
 
 Object::Object() {
   auto& slots = detail::Slots();

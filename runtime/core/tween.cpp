@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <typeinfo>
 #include <vector>
 
+#include "engine/behaviour.h"
 #include "engine/node.h"
 #include "engine/time.h"
 #include "runtime/core/tween_runner.h"
@@ -86,6 +89,24 @@ float Evaluate(Ease ease, float t) {
 }  // namespace engine
 
 namespace rt {
+
+namespace {
+// Who a failing tween belongs to, for its error line: "tween of node \"Coin\"",
+// "tween of Image on node \"Bar\"".
+std::string TweenOwner(const TweenRunner::Entry& e) {
+  if (!e.hasTarget) return "tween without a target";
+  engine::Object* target = e.target.get();
+  if (!target) return "tween of a destroyed object";
+  if (auto* node = dynamic_cast<engine::Node*>(target))
+    return "tween of node \"" + node->name() + "\"";
+  if (auto* b = dynamic_cast<engine::Behaviour*>(target)) {
+    std::string owner = "tween of " + b->typeName();
+    if (b->node()) owner += " on node \"" + b->node()->name() + "\"";
+    return owner;
+  }
+  return "tween of " + engine::TypeName(typeid(*target));
+}
+}  // namespace
 
 TweenRunner& TweenRunner::Get() {
   static TweenRunner r;
@@ -186,7 +207,7 @@ void TweenRunner::Advance() {
       }
     } catch (...) {
       e.dead = true;
-      engine::World::ReportException("tween");
+      engine::World::ReportException(TweenOwner(e));
     }
   }
   std::erase_if(entries_, [](const auto& e) { return e->dead; });

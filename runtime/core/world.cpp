@@ -1,7 +1,5 @@
 #include "runtime/core/world.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <exception>
 #include <string>

@@ -71,7 +71,6 @@ TEST_F(BoardQueryTest, ObjectsBehindTheRaisedMaskAreNotOnTop) {
   for (const Json& p : b["platform"]) EXPECT_EQ(p["top"], false) << p.dump();
 }
 
-#ifdef TESSARO_BOARD_UI_PRESS
 TEST_F(BoardQueryTest, PressTakenByTheCanvasNeverReachesTheBoard) {
   StartAtLevel(0);
   Step(60);
@@ -105,7 +104,6 @@ TEST_F(BoardQueryTest, OpenFrameworkPanelRaisesTheMaskToo) {
   EXPECT_FALSE(ctrl().maskCube->enabled());
   panels.ClearAllPanel(true);
 }
-#endif
 
 }  // namespace
 }  // namespace board_test

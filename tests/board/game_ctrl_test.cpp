@@ -10,10 +10,12 @@
 #include "board/catalogue.h"
 #include "board/object_motion.h"
 #include "board/pemi_data_manager.h"
+#include "engine/camera.h"
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/tween.h"
 #include "rewards/hd_data_manager.h"
+#include "shell/tools_manager.h"
 #include "tests/board/board_scene.h"
 
 using engine::Node;
@@ -334,6 +336,57 @@ TEST_F(GameCtrlTest, PiecesOffTheBoardArePutBackOverThePlatform) {
   }
   LayOutAndSettle();
   EXPECT_EQ(ctrl().piecesPutBack, 3) << "pieces resting on the platform are left alone";
+}
+
+// The board camera per level (the scene's host makes the camera handle). The first level's row
+// is brought nearer, so it spans more of the screen; the scattered levels keep the standard view;
+// either way the tray's places keep their screen points and a tap takes the object under it.
+TEST_F(GameCtrlTest, CameraFramesTheFirstLevelsRowAndTheTrayKeepsItsPlaceOnScreen) {
+  struct Row {
+    int level;
+    bool nearer;
+  };
+  const Row rows[] = {{1, false}, {0, true}, {4, false}, {18, false}};
+  const Vec3 standard{0, 10, 0};
+  std::vector<Vec3> standardPlaces;  // the tray's places on screen at level 1
+  for (const Row& row : rows) {
+    Pemi_DataManager::ReleaseInstance();  // the scene reads the saved level afresh
+    StartAtLevel(row.level);
+    Step();
+    engine::Camera* cam = engine::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    Node* eye = cam->node();
+    const Vec3 target = BoardCameraTarget(row.level);
+    EXPECT_NEAR((eye->position() - target).Length(), 0, 1e-4) << "level " << row.level;
+    EXPECT_EQ((target - standard).Length() > 1, row.nearer) << "level " << row.level;
+    std::vector<Vec3> places;
+    for (int i = 0; i < GameCtrl::kTrayPlaces; ++i)
+      places.push_back(cam->WorldToScreenPoint(ctrl().tuopan->GetChild(i)->position()));
+    if (standardPlaces.empty()) standardPlaces = places;
+    for (int i = 0; i < GameCtrl::kTrayPlaces; ++i) {
+      EXPECT_NEAR(places[i].x, standardPlaces[i].x, 0.5f) << "level " << row.level << " " << i;
+      EXPECT_NEAR(places[i].y, standardPlaces[i].y, 0.5f) << "level " << row.level << " " << i;
+    }
+    if (row.nearer) {
+      auto span = [&] {
+        return cam->WorldToScreenPoint(ctrl().PingTaiProp[2]->position()).x -
+               cam->WorldToScreenPoint(ctrl().PingTaiProp[0]->position()).x;
+      };
+      const float framed = span();
+      eye->SetPosition(standard);
+      const float unframed = span();
+      eye->SetPosition(target);
+      EXPECT_GT(framed, 1.2f * unframed) << "level " << row.level;
+    }
+    Run(1.0f);
+    Node* taken = ctrl().PingTaiProp[1].get();
+    TapObject(taken);
+    EXPECT_TRUE(Holds(ctrl().ChooseProp, taken)) << "level " << row.level;
+    // A camera handle made afresh (it starts on the standard target) is given the board's again.
+    ToolsManager::Instance().Init();
+    Run(0.5f);
+    EXPECT_NEAR((eye->position() - target).Length(), 0, 1e-3) << "level " << row.level;
+  }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -75,6 +76,29 @@ TEST_F(DataHubTest, UnreadableFileIsMovedAsideAndTheRecordStartsAfresh) {
     EXPECT_EQ(*engine::files::ReadAll(SavePath() + "DataModel.lumo.corrupt"), c.content);
     EXPECT_EQ(FileJson()["uid"], 0);
   }
+}
+
+TEST_F(DataHubTest, ASecondDamagedRecordKeepsTheFirstCopy) {
+  // Not JSON at all, then JSON that is not the record: both kept, the first never replaced.
+  for (const char* content : {"first damage", R"({"uid":"seven"})"}) {
+    DataManager::ReleaseInstance();
+    ASSERT_TRUE(engine::files::WriteAtomic(SavePath() + "DataModel.lumo", content));
+    EXPECT_EQ(DataManager::Instance()->prefs->uid, 0);
+  }
+  EXPECT_EQ(*engine::files::ReadAll(SavePath() + "DataModel.lumo.corrupt"), "first damage");
+  EXPECT_EQ(*engine::files::ReadAll(SavePath() + "DataModel.lumo.corrupt.1"), R"({"uid":"seven"})");
+}
+
+TEST_F(DataHubTest, ARecordThatCannotBeReadIsNeverWrittenOver) {
+  // A FIFO where the file should be: not a regular file, so it is never read nor replaced.
+  ASSERT_EQ(::mkfifo((SavePath() + "DataModel.lumo").c_str(), 0600), 0);
+  LogCapture log;
+  DataManager& data = *DataManager::Instance();
+  EXPECT_EQ(data.prefs->uid, 0);
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
+  data.SetUid(77);
+  data.Save();
+  EXPECT_TRUE(std::filesystem::is_fifo(SavePath() + "DataModel.lumo"));
 }
 
 class ReleaseConfigTest : public DataHubTest {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/behaviour.h"
 #include "engine/node.h"
 #include "engine/object.h"
@@ -91,6 +95,34 @@ TEST_F(Lifecycle, DestroyIsDeferredAndRefsGoFalse) {
   Node* again = Node::Create("again");
   EXPECT_FALSE(childRef);
   EXPECT_TRUE(Ref<Node>(again));
+}
+
+// A dead handle's error says which handle it was and what to do about it.
+TEST_F(Lifecycle, DeadRefErrorNamesTheHandleAndTheFix) {
+  Node* n = Node::Create("n");
+  Ref<Recorder> destroyed(n->AddBehaviour<Recorder>(journal, "r"));
+  Ref<Node> null;
+  engine::Destroy(n);
+  Step();
+  struct Row {
+    std::function<void()> use;
+    std::vector<std::string> fragments;
+  };
+  Row rows[] = {
+      {[&] { (void)destroyed->tag; },
+       {"Ref<tessaro::test::Recorder>", "destroyed", "test it first"}},
+      {[&] { (void)null->name(); }, {"Ref<engine::Node>", "is null", "set it before use"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.fragments.front());
+    try {
+      row.use();
+      ADD_FAILURE() << "no DeadRefError";
+    } catch (const engine::DeadRefError& e) {
+      for (const auto& f : row.fragments)
+        EXPECT_NE(std::string(e.what()).find(f), std::string::npos) << e.what();
+    }
+  }
 }
 
 TEST_F(Lifecycle, DestroyWithDelayWaitsForScaledTime) {

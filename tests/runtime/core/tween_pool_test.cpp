@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "engine/behaviour.h"
 #include "engine/node.h"
 #include "engine/pool.h"
 #include "engine/scene.h"
@@ -66,6 +71,49 @@ TEST_F(Tweens, ATweenDiesWithItsTarget) {
   EXPECT_EQ(completed, 0);
   EXPECT_FALSE(t.IsActive());
   EXPECT_EQ(engine::tween::ActiveCount(), 0);
+}
+
+// A graphic-like behaviour a fade can drive.
+class FadeProbe : public engine::Behaviour, public engine::Fadable {
+ public:
+  float alpha() const override { return alpha_; }
+  void SetAlpha(float a) override { alpha_ = a; }
+
+ private:
+  float alpha_ = 1;
+};
+
+// A failing tween is dropped and its error line says whose tween it was.
+TEST_F(Tweens, AFailingTweenNamesItsOwner) {
+  Node* coin = Node::Create("Coin");
+  Node* bar = Node::Create("Bar");
+  FadeProbe* probe = bar->AddBehaviour<FadeProbe>();
+  struct Row {
+    const char* owner;
+    std::function<engine::Tween()> start;
+  };
+  Row rows[] = {
+      {"tween of node \"Coin\": ",
+       [&] {
+         return engine::tween::Move(coin, {1, 0, 0}, 0.01f);
+       }},
+      {"tween of FadeProbe on node \"Bar\": ",
+       [&] { return engine::tween::Fade(probe, 0.0f, 0.01f); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.owner);
+    int completed = 0;
+    engine::Tween tween = row.start();
+    tween.OnComplete([&] {
+      ++completed;
+      throw std::runtime_error("boom");
+    });
+    tessaro::test::LogCapture log;
+    Step(3, 0.01f);
+    EXPECT_EQ(completed, 1);
+    EXPECT_TRUE(log.Contains(std::string(row.owner) + "boom"));
+    EXPECT_FALSE(tween.IsActive());
+  }
 }
 
 class Pools : public tessaro::test::EngineTest {
