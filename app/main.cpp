@@ -35,10 +35,6 @@ int main(int argc, char** argv) {
 
   std::optional<rt::Replay> replay;
   if (!opts.replay.empty()) {
-    if (!opts.headless) {
-      std::fprintf(stderr, "tessaro: --replay plays back headless; add --headless\n");
-      return 2;
-    }
     replay = rt::ReadReplay(opts.replay, error);
     if (!replay) {
       std::fprintf(stderr, "tessaro: %s\n", error.c_str());
@@ -46,9 +42,7 @@ int main(int argc, char** argv) {
     }
     std::string warning = rt::VersionWarning(*replay, engine::Device::appVersion());
     if (!warning.empty()) std::fprintf(stderr, "tessaro: warning: %s\n", warning.c_str());
-    opts.seed = replay->seed;
-    opts.seeded = true;
-    opts.scene = replay->scene;
+    rt::StartLikeReplay(*replay, opts);
   }
   if (!opts.record.empty() && !opts.seeded) {
     // A recording needs the seed it ran with.
@@ -87,5 +81,6 @@ int main(int argc, char** argv) {
   wo.gles = opts.gles;
   wo.drive = opts.drive;
   wo.keepLastGeometry = !opts.windowGiven;
+  wo.replay = replay ? &*replay : nullptr;
   return rt::RunWindowFront(engine, wo);
 }

@@ -5,6 +5,8 @@
 // - `unscaledTime` advances with real frame time in a window and with the driver's fixed dt
 //   headless, so headless runs are repeatable.
 // - `SetTargetFrameRate` caps the window front's frame rate (the headless front ignores it).
+// - `today` is the one date game logic reads: the local date, unless `SetToday` fixed a day (a
+//   replay plays on the day it was recorded, so day counts come out the same on any day).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +26,8 @@ class Time {
   static void SetTimeScale(float scale);  // clamped to >= 0
   static int targetFrameRate();
   static void SetTargetFrameRate(int fps);  // <= 0: uncapped
+  static int today();                       // yyyymmdd
+  static void SetToday(int ymd);            // 0: the local date again
 };
 
 }  // namespace engine

@@ -1,11 +1,11 @@
 #include "rewards/hd_data_manager.h"
 
 #include <chrono>
-#include <ctime>
 #include <optional>
 
 #include "engine/log.h"
 #include "engine/paths.h"
+#include "engine/time.h"
 #include "rewards/save_file.h"
 
 const std::array<std::string, HD_JsonData::kRequirementCount> HD_DataManager::withdrawTips = {
@@ -15,12 +15,6 @@ namespace {
 std::function<int()>& TodayOverride() {
   static std::function<int()> today;
   return today;
-}
-int LocalToday() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
 }
 // Days since the epoch of a yyyymmdd date; nothing for a value that is not a date.
 std::optional<int> DayNumber(int ymd) {
@@ -104,7 +98,7 @@ void HD_DataManager::AddWithdrawInfo() {
 
 int HD_DataManager::GegTaday() const {
   auto& today = TodayOverride();
-  return today ? today() : LocalToday();
+  return today ? today() : engine::Time::today();
 }
 
 bool HD_DataManager::JudgeTime(int time) const {

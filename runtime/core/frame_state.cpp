@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <random>
 
 #include "engine/application.h"
@@ -84,6 +85,22 @@ float Time::timeScale() { return TimeNow().timeScale; }
 void Time::SetTimeScale(float s) { TimeNow().timeScale = std::max(0.0f, s); }
 int Time::targetFrameRate() { return TimeNow().targetFrameRate; }
 void Time::SetTargetFrameRate(int fps) { TimeNow().targetFrameRate = fps; }
+
+namespace {
+int& FixedToday() {
+  static int day = 0;
+  return day;
+}
+}  // namespace
+
+int Time::today() {
+  if (int fixed = FixedToday()) return fixed;
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+}
+void Time::SetToday(int ymd) { FixedToday() = std::max(0, ymd); }
 
 static int ButtonIndex(int b) { return b >= 0 && b < rt::InputState::kButtons ? b : -1; }
 Vec2 Input::mousePosition() { return rt::InputNow().position; }

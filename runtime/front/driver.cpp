@@ -194,6 +194,7 @@ Json Driver::Run(const Json& r) {
   if (cmd == "key") return Key(r);
   if (cmd == "pause") return Pause(r);
   if (cmd == "hash") return Hash(r);
+  if (cmd == "reload") return Reload();
   if (cmd == "quit") {
     quit_ = true;
     return Json::object();
@@ -204,6 +205,14 @@ Json Driver::Run(const Json& r) {
       return fn(r);
     }
   throw DriverError("unknown command \"" + cmd + "\"");
+}
+
+Json Driver::Reload() {
+  if (engine::SceneManager::IsLoading()) throw DriverError("a scene is loading");
+  std::string name = engine::SceneManager::current().name();
+  if (name.empty()) throw DriverError("no scene is loaded");
+  engine::SceneManager::LoadScene(name);
+  return {{"scene", name}};
 }
 
 Json Driver::Step(const Json& r) {

@@ -40,6 +40,7 @@ class Driver {
   engine::Json Key(const engine::Json& r);
   engine::Json Pause(const engine::Json& r);
   engine::Json Hash(const engine::Json& r);
+  engine::Json Reload();
   void QueueTap(engine::Vec2 p);
 
   Engine& engine_;

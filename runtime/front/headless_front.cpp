@@ -38,11 +38,7 @@ int RunHeadless(Engine& engine, bool drive, const Replay* replay) {
     Driver driver(engine);
     int64_t frames = PlayReplay(engine, *replay, driver);
     if (!drive || engine.quitRequested()) {
-      engine::Json done = {{"ok", true},
-                           {"replayed", frames},
-                           {"frame", engine::Time::frameCount()},
-                           {"hash", StateHash(GameState())}};
-      std::cout << done.dump() << std::endl;
+      std::cout << ReplayDone(frames).dump() << std::endl;
       engine.RunQuitHooks();
       return engine.quitRequested() ? engine.quitCode() : 0;
     }

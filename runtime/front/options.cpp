@@ -15,7 +15,7 @@ const char* Usage() {
          "  --scene NAME       first scene (default GameLoader)\n"
          "  --seed N           seed of the random generator, for repeatable runs\n"
          "  --record FILE      write every input of the run to FILE (JSON lines)\n"
-         "  --replay FILE      play a recorded run back (headless), then read the driver with "
+         "  --replay FILE      play a recorded run back, then read the driver with "
          "--drive\n"
          "  --verbose          keep the engine log on\n"
          "  --window WxH       window size (default 540x1170)\n"

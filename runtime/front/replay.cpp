@@ -7,6 +7,7 @@
 #include "engine/device.h"
 #include "engine/time.h"
 #include "runtime/front/driver.h"
+#include "runtime/front/options.h"
 
 namespace rt {
 
@@ -65,8 +66,11 @@ Recorder::Recorder(Engine& engine, const std::string& path, uint64_t seed, const
     : engine_(engine), out_(path, std::ios::binary | std::ios::trunc) {
   ok_ = bool(out_);
   if (!ok_) return;
-  Write(
-      {{"replay", 1}, {"version", engine::Device::appVersion()}, {"seed", seed}, {"scene", scene}});
+  Write({{"replay", 1},
+         {"version", engine::Device::appVersion()},
+         {"seed", seed},
+         {"scene", scene},
+         {"today", engine::Time::today()}});
   engine_.SetInputWatcher(this);
   active = this;
 }
@@ -234,14 +238,17 @@ std::optional<Replay> ReadReplay(const std::string& path, std::string& error) {
       auto seed = j.find("seed");
       auto version = j.find("version");
       auto scene = j.find("scene");
+      auto today = j.find("today");
       good = j.value("replay", Json()) == Json(1) && seed != j.end() &&
              seed->is_number_unsigned() && version != j.end() && version->is_string() &&
-             (scene == j.end() || scene->is_string());
+             (scene == j.end() || scene->is_string()) &&
+             (today == j.end() || (today->is_number_unsigned() && *today < 100000000));
       why = "the first line is not a replay header";
       if (good) {
         replay.seed = seed->get<uint64_t>();
         replay.version = version->get<std::string>();
         if (scene != j.end()) replay.scene = scene->get<std::string>();
+        if (today != j.end()) replay.today = today->get<int>();
       }
     } else if (good) {
       good = ReadAction(j, replay, why);
@@ -260,7 +267,8 @@ std::optional<Replay> ReadReplay(const std::string& path, std::string& error) {
   return replay;
 }
 
-int64_t PlayReplay(Engine& engine, const Replay& replay, Driver& driver) {
+int64_t PlayReplay(Engine& engine, const Replay& replay, Driver& driver,
+                   const std::function<bool(float dt)>& afterFrame) {
   size_t next = 0;
   auto applyUpTo = [&](int64_t frame) {
     for (; next < replay.actions.size() && replay.actions[next].frame <= frame; ++next) {
@@ -284,9 +292,25 @@ int64_t PlayReplay(Engine& engine, const Replay& replay, Driver& driver) {
     applyUpTo(engine::Time::frameCount() + 1);
     engine.Frame(dt);
     ++ran;
+    if (afterFrame && !afterFrame(dt)) return ran;
   }
   if (!engine.quitRequested()) applyUpTo(engine::Time::frameCount() + 1);
   return ran;
+}
+
+Json ReplayDone(int64_t framesReplayed) {
+  return {{"ok", true},
+          {"replayed", framesReplayed},
+          {"frame", engine::Time::frameCount()},
+          {"hash", StateHash(GameState())}};
+}
+
+void StartLikeReplay(const Replay& replay, AppOptions& opts) {
+  opts.seed = replay.seed;
+  opts.seeded = true;
+  opts.scene = replay.scene;
+  // The ledger counts days: the replay plays on the day it was recorded on.
+  if (replay.today) engine::Time::SetToday(replay.today);
 }
 
 std::string VersionWarning(const Replay& replay, const std::string& appVersion) {

@@ -1,7 +1,8 @@
 // runtime/front/replay.h: recorded games (`--record FILE`) and their playback (`--replay FILE`).
 //
 // A recording is JSON lines. The first is the header:
-//   {"replay":1,"version":"0.9.0","seed":42,"scene":"GameLoader"}
+//   {"replay":1,"version":"0.9.0","seed":42,"scene":"GameLoader","today":20260301}
+// ("today": the date the game saw; playback sets it before the first scene loads)
 // then, in the order they happened, each with the frame it belongs to (the frame that consumes an
 // input; a pause or a driver command applies just before that frame runs):
 //   {"frame":1,"dt":0.02,"frames":30}                 frames 1 to 30 ran with dt 0.02 s
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +26,7 @@
 namespace rt {
 
 class Driver;
+struct AppOptions;
 
 // Writes every input that reaches the engine to a file while it is alive.
 class Recorder : public InputWatcher {
@@ -67,6 +70,7 @@ struct Replay {
   };
   std::string version, scene = "GameLoader";
   uint64_t seed = 0;
+  int today = 0;                // yyyymmdd; 0 when the header has none (the clock's date is used)
   std::vector<float> dts;       // dts[i]: the step of frame i + 1
   std::vector<Action> actions;  // by frame, in recorded order within a frame
 };
@@ -74,8 +78,16 @@ struct Replay {
 // Reads a recording; on a bad file answers nothing with `error` naming the line.
 std::optional<Replay> ReadReplay(const std::string& path, std::string& error);
 // Plays `replay` on an engine that has run no frame yet: every input and command goes in before
-// the frame it belongs to, and every frame runs with its recorded step. Answers the frames run.
-int64_t PlayReplay(Engine& engine, const Replay& replay, Driver& driver);
+// the frame it belongs to, and every frame runs with its recorded step. `afterFrame`, when given,
+// runs after each frame with its step (a window draws and keeps time); false stops the playback.
+// Answers the frames run.
+int64_t PlayReplay(Engine& engine, const Replay& replay, Driver& driver,
+                   const std::function<bool(float dt)>& afterFrame = {});
+// The line a playback ends with: {"ok":true,"replayed":F,"frame":F,"hash":...}.
+engine::Json ReplayDone(int64_t framesReplayed);
+
+// Starts the run the way the recording did: its seed, its first scene and its day.
+void StartLikeReplay(const Replay& replay, AppOptions& opts);
 
 // The warning for a recording made by another version, or empty when the versions agree.
 std::string VersionWarning(const Replay& replay, const std::string& appVersion);

@@ -22,6 +22,7 @@
 #include "engine/time.h"
 #include "runtime/core/front_state.h"
 #include "runtime/front/driver.h"
+#include "runtime/front/replay.h"
 #include "runtime/render/gl_renderer.h"
 #include "runtime/render/render_host.h"
 #include "runtime/window/letterbox.h"
@@ -180,10 +181,14 @@ class Window {
     return true;
   }
 
-  // Window events into engine input; false once the window was closed.
-  bool Pump() {
+  // Window events into engine input; false once the window was closed. Without `input` only a
+  // close counts (a replay plays its own input and pauses).
+  bool Pump(bool input = true) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      bool closes = e.type == SDL_QUIT ||
+                    (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
+      if (!input && !closes) continue;
       switch (e.type) {
         case SDL_QUIT:
           return false;
@@ -316,6 +321,20 @@ int RunWindowFront(Engine& engine, const WindowOptions& options) {
       if (open) window.Draw();
     });
     reader = std::make_unique<LineReader>();
+  }
+
+  if (options.replay) {
+    Driver player(engine);
+    auto frameStart = Clock::now();
+    int64_t frames = PlayReplay(engine, *options.replay, player, [&](float dt) {
+      open = window.Pump(false);
+      if (!open) return false;
+      window.Draw();
+      frameStart += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<float>(dt));
+      std::this_thread::sleep_until(frameStart);
+      return true;
+    });
+    if (!options.drive) std::cout << ReplayDone(frames).dump() << std::endl;
   }
 
   auto last = Clock::now();

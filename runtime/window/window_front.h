@@ -15,6 +15,8 @@
 
 namespace rt {
 
+struct Replay;
+
 struct WindowOptions {
   int width = 540, height = 1170;
   bool gles = false;
@@ -23,6 +25,9 @@ struct WindowOptions {
   // (the preference store); the first time, centred and shrunk to fit the screen. The game's
   // frame stays width x height, scaled and letterboxed into the window.
   bool keepLastGeometry = false;
+  // Played first, at its recorded pace, with the window's own input left out; without `drive`
+  // the playback's last line (frames, hash) is printed and the game goes on live.
+  const Replay* replay = nullptr;
 };
 
 // Runs until the game quits or the window closes; the exit code.

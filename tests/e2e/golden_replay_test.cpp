@@ -6,9 +6,11 @@
 #include "board/pemi_data_manager.h"
 #include "engine/json.h"
 #include "engine/paths.h"
+#include "engine/time.h"
 #include "framework/scene_controller.h"
 #include "rewards/hd_data_manager.h"
 #include "runtime/front/driver.h"
+#include "runtime/front/options.h"
 #include "runtime/front/replay.h"
 #include "tests/support/engine_fixture.h"
 
@@ -16,8 +18,8 @@ using engine::Json;
 
 namespace {
 
-// The board's final state digest; the ledger's dates come from the fixed day below.
-constexpr const char* kGoldenHash = "c940e2e11fc81666";
+// The board's final state digest; the ledger's dates come from the day in the recording's header.
+constexpr const char* kGoldenHash = "d9573be57da54eaa";
 
 class GoldenReplay : public tessaro::test::EngineTest {
  protected:
@@ -26,13 +28,19 @@ class GoldenReplay : public tessaro::test::EngineTest {
     replay_ = rt::ReadReplay(TESSARO_GOLDEN_REPLAY, error);
     ASSERT_TRUE(replay_) << error;
     ResetGame();
-    HD_DataManager::SetToday([] { return 20260301; });
+    ASSERT_NE(replay_->today, 0) << "the header gives the day it was recorded on";
+    // The clock says another day than the recording's; playback sets the recorded one, as the
+    // game does before its first scene.
+    engine::Time::SetToday(replay_->today == 20260415 ? 20260416 : 20260415);
+    rt::AppOptions opts;
+    rt::StartLikeReplay(*replay_, opts);
+    ASSERT_EQ(opts.seed, replay_->seed);
     EngineTest::SetUp();
   }
   void TearDown() override {
     EngineTest::TearDown();
     ResetGame();
-    HD_DataManager::SetToday(nullptr);
+    engine::Time::SetToday(0);
   }
   static void ResetGame() {
     Norvane::SceneController::Instance().Reset();

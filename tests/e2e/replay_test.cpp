@@ -105,6 +105,7 @@ TEST(Replay, AnotherVersionWarnsAndBadFilesAreRefused) {
   Json h = Parse(header);
   ASSERT_TRUE(h["version"].is_string()) << header;
   EXPECT_EQ(h["seed"], 5);
+  EXPECT_GT(h["today"].get<int>(), 20000000) << "the day the run saw, as yyyymmdd";
 
   std::string other = recorded;
   h["version"] = "0.0.1-old";
@@ -128,6 +129,8 @@ TEST(Replay, AnotherVersionWarnsAndBadFilesAreRefused) {
       {header + "\n{\"frame\":2,\"input\":\"down\",\"x\":1}\n", ":2: a pointer input"},
       {header + "\n{\"frame\":2,\"input\":\"key_down\",\"key\":\"f13\"}\n", ":2: unknown key"},
       {header + "\nnot json\n", ":2: not a JSON object"},
+      {"{\"replay\":1,\"version\":\"1\",\"seed\":1,\"today\":\"monday\"}\n",
+       ":1: the first line is not a replay header"},
   };
   for (const Bad& c : cases) {
     std::ofstream(dir / "bad.jsonl", std::ios::trunc) << c.text;
@@ -135,4 +138,34 @@ TEST(Replay, AnotherVersionWarnsAndBadFilesAreRefused) {
     EXPECT_EQ(r.exitCode, 2) << c.text;
     EXPECT_NE(r.err.find(c.errorPart), std::string::npos) << c.text << " gave: " << r.err;
   }
+}
+
+TEST(Replay, AReloadLaysTheBoardOutAgainAndPlaysBack) {
+  TempDir dir;
+  const std::string file = dir / "run.jsonl";
+  const std::string script =
+      "{\"cmd\":\"step\",\"frames\":250,\"dt\":0.02}\n"
+      "{\"cmd\":\"tap\",\"x\":145,\"y\":550}\n{\"cmd\":\"step\",\"frames\":40,\"dt\":0.02}\n"
+      "{\"cmd\":\"board\"}\n{\"cmd\":\"reload\"}\n{\"cmd\":\"reload\"}\n"
+      "{\"cmd\":\"step\",\"frames\":250,\"dt\":0.02}\n{\"cmd\":\"hash\",\"state\":true}\n";
+  Result r =
+      Tessaro({"--headless", "--drive", "--seed", "11", "--record", file}, script, Level4(dir));
+  ASSERT_EQ(r.lines.size(), 8u) << r.err;
+  Json before = Parse(r.lines[3]);
+  ASSERT_EQ(before["tray"].size(), 1u) << r.lines[3];
+  EXPECT_EQ(Parse(r.lines[4]), Json({{"ok", true}, {"scene", "GameScene"}}));
+  Json twice = Parse(r.lines[5]);
+  EXPECT_EQ(twice["ok"], false);
+  EXPECT_EQ(twice["error"], "a scene is loading");
+  Json after = LastAnswer(r);
+  EXPECT_EQ(after["state"]["level"], 4);
+  EXPECT_EQ(after["state"]["tray"], Json::array())
+      << "the reloaded board starts with an empty tray";
+  EXPECT_EQ(after["state"]["platform"].size(), before["platform"].size() + 1)
+      << "every object is laid out again";
+
+  // The reload is recorded with the run and plays back to the same state.
+  TempDir again;
+  Json done = LastAnswer(Tessaro({"--headless", "--replay", file}, "", Level4(again)));
+  EXPECT_EQ(done["hash"], after["hash"]);
 }

@@ -5,7 +5,7 @@ object back with the undo prop (through a scripted rewarded advert) and clears t
   tests/e2e/data/record_golden.py build/test/app/tessaro
 
 Record it again when the game's behaviour changes on purpose, and update the hash in
-tests/e2e/replay_test.cpp with the one the test then reports."""
+tests/e2e/golden_replay_test.cpp with the one the test then reports."""
 import json, os, subprocess, sys, tempfile
 
 binary = sys.argv[1]

@@ -9,9 +9,11 @@
 #include "engine/application.h"
 #include "engine/behaviour.h"
 #include "engine/camera.h"
+#include "engine/input.h"
 #include "engine/node.h"
 #include "engine/render.h"
 #include "runtime/core/front_state.h"
+#include "runtime/front/replay.h"
 #include "runtime/render/render_host.h"
 #include "runtime/window/letterbox.h"
 #include "runtime/window/window_front.h"
@@ -115,6 +117,56 @@ TEST_P(WindowFront, RunsFramesPausesOnFocusLossAndQuitsOnClose) {
   const uint8_t* px = &probe->shot->rgba[(130 * 120 + 60) * 4];
   EXPECT_GT(px[0], 240);
   EXPECT_LT(px[1], 20);
+}
+
+// Watches what a replay in the window delivers, and tries the window's own input on it.
+struct ReplayWatcher : engine::Behaviour {
+  int frames = 0;
+  std::vector<int> clicks, escapes, paused;
+  void Update() override {
+    ++frames;
+    if (engine::Input::GetMouseButtonDown(0)) clicks.push_back(frames);
+    if (engine::Input::GetKeyDown(engine::Key::Escape)) escapes.push_back(frames);
+    if (engine::Application::isPaused()) paused.push_back(frames);
+    if (frames == 2) {
+      SDL_Event click{};
+      click.type = SDL_MOUSEBUTTONDOWN;
+      click.button.button = SDL_BUTTON_LEFT;
+      SDL_PushEvent(&click);
+      Probe::Push(SDL_WINDOWEVENT_FOCUS_LOST);
+    }
+    if (frames == 12) {  // past the recording: the game goes on live until the window closes
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    }
+    if (frames > 600) std::abort();
+  }
+};
+
+TEST_F(WindowFront, PlaysARecordingWithoutTheWindowsOwnInputThenGoesOnLive) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    GTEST_SKIP() << "no display: run the window tests under xvfb-run";
+  ReplayWatcher* watcher = engine::Node::Create("watcher")->AddBehaviour<ReplayWatcher>();
+  rt::Replay replay;
+  replay.dts.assign(8, 0.02f);
+  rt::Replay::Action escape;
+  escape.frame = 5;
+  escape.input = rt::InputEvent{rt::InputEvent::Kind::KeyDown};
+  escape.input.key = engine::Key::Escape;
+  replay.actions.push_back(escape);
+  rt::SetSplashVisible(false);
+  rt::WindowOptions o;
+  o.width = 120;
+  o.height = 260;
+  o.replay = &replay;
+  int code = rt::RunWindowFront(engine(), o);
+  rt::SetSplashVisible(true);
+  EXPECT_EQ(code, 0);
+  EXPECT_GE(watcher->frames, 12) << "the live frames after the recording ran too";
+  EXPECT_EQ(watcher->escapes, std::vector<int>{5}) << "the recorded key, on its frame";
+  EXPECT_EQ(watcher->clicks, std::vector<int>{}) << "a click on the window during playback";
+  EXPECT_EQ(watcher->paused, std::vector<int>{}) << "focus lost during playback";
 }
 
 INSTANTIATE_TEST_SUITE_P(Gl, WindowFront, ::testing::Values(false, true),
