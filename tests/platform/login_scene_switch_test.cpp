@@ -1,6 +1,8 @@
 // The real game's start-up against the dev server: the login that the game manager starts in
 // the loader scene still lands when the game scene has replaced it.
-#include <thread>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "board/pemi_data_manager.h"
 #include "framework/scene_controller.h"
@@ -10,13 +12,24 @@
 
 namespace {
 
-// Answers registrations only after a while, so the scene switch comes first.
+// Holds registrations until the test opens the gate, so the scene switch comes first however
+// slow the machine is (a safety time-out keeps a broken test from hanging).
 class SlowStorage : public devserver::Storage {
  public:
   explicit SlowStorage(devserver::Storage& inner) : inner_(inner) {}
   int64_t Register(const devserver::Registration& d) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    {
+      std::unique_lock lock(mutex_);
+      opened_.wait_for(lock, std::chrono::seconds(30), [this] { return open_; });
+    }
     return inner_.Register(d);
+  }
+  void Open() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    opened_.notify_all();
   }
   void StoreEvent(const devserver::Event& e) override { inner_.StoreEvent(e); }
   devserver::Stats ReadStats() override { return inner_.ReadStats(); }
@@ -26,6 +39,9 @@ class SlowStorage : public devserver::Storage {
 
  private:
   devserver::Storage& inner_;
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
 };
 
 class GameStartTest : public tessaro::test::DevServerTest {
@@ -41,6 +57,7 @@ class GameStartTest : public tessaro::test::DevServerTest {
     PointSettingsAt("http://127.0.0.1:" + std::to_string(slowServer_->Start()), Key());
   }
   void TearDown() override {
+    slow_->Open();
     DevServerTest::TearDown();
     slowServer_.reset();
     ResetGame();
@@ -72,6 +89,7 @@ TEST_F(GameStartTest, LoginAnswerSurvivesTheSwitchToTheGameScene) {
   Norvane::SceneController::Instance().LoadScene("GameScene");
   Step(2);
   EXPECT_EQ(StoredUid(), 0);  // the answer is still on its way
+  slow_->Open();
   ASSERT_TRUE(StepUntil([&] { return StoredUid() != 0; }));
   EXPECT_EQ(store->ReadStats().players, 1);
   // A changed id is saved at once: a start without a pause finds it.
