@@ -21,13 +21,8 @@ namespace {
 
 // Two small bundles "notes" (packaged and cached copies) and "extra" (packaged only), and a
 // scene with a routine host for the asynchronous loads.
-class AssetsManagerTest : public tessaro::test::EngineTest {
+class AssetsManagerTest : public tessaro::test::OwnDataTreeTest {
  protected:
-  rt::EngineOptions MakeOptions() override {
-    auto o = EngineTest::MakeOptions();
-    o.assetsDir = data_.path() + "/assets";
-    return o;
-  }
   void SetUp() override {
     EngineTest::SetUp();
     assets().RemoveAllAssetBundle();

@@ -17,13 +17,8 @@ namespace {
 const std::string kKeyA(128, 'a');
 const std::string kKeyB(128, 'B');
 
-class DeploymentSettingsTest : public tessaro::test::EngineTest {
+class DeploymentSettingsTest : public tessaro::test::OwnDataTreeTest {
  protected:
-  rt::EngineOptions MakeOptions() override {
-    auto o = EngineTest::MakeOptions();
-    o.assetsDir = data_.path() + "/assets";
-    return o;
-  }
   void TearDown() override {
     for (const char* v :
          {"TESSARO_SERVER_ROOT", "TESSARO_DEV_SERVER_ROOT", "TESSARO_ASSET_SERVER_ROOT",

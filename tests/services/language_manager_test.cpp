@@ -41,13 +41,8 @@ TEST(LanguageChoice, DeviceLanguageWhenSupportedElseTheFirst) {
 }
 
 // Language tables of a small resources tree, the device language from LANG.
-class LanguageTest : public tessaro::test::EngineTest {
+class LanguageTest : public tessaro::test::OwnDataTreeTest {
  protected:
-  rt::EngineOptions MakeOptions() override {
-    auto o = EngineTest::MakeOptions();
-    o.assetsDir = data_.path() + "/assets";
-    return o;
-  }
   void SetUp() override {
     saved_ = Env("LANG");
     savedAll_ = Env("LC_ALL");

@@ -11,13 +11,8 @@ using tessaro::test::WriteResource;
 
 namespace {
 
-class SpriteManagerTest : public tessaro::test::EngineTest {
+class SpriteManagerTest : public tessaro::test::OwnDataTreeTest {
  protected:
-  rt::EngineOptions MakeOptions() override {
-    auto o = EngineTest::MakeOptions();
-    o.assetsDir = data_.path() + "/assets";
-    return o;
-  }
   void SetUp() override {
     EngineTest::SetUp();
     sprites().Clear();

@@ -65,6 +65,17 @@ class EngineTest : public ::testing::Test {
   std::unique_ptr<rt::Engine> engine_;
 };
 
+// An engine on a data tree of the test's own, "assets" in its temporary folder, which the test
+// fills with WriteResource.
+class OwnDataTreeTest : public EngineTest {
+ protected:
+  rt::EngineOptions MakeOptions() override {
+    auto o = EngineTest::MakeOptions();
+    o.assetsDir = data_.path() + "/assets";
+    return o;
+  }
+};
+
 // Writes a resource file (a template, a scene) under `root`/Resources.
 void WriteResource(const std::string& root, const std::string& path, const std::string& text);
 
