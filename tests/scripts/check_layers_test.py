@@ -18,6 +18,7 @@ CASES = [
     ("platform/probe.cpp", '#include "shell/gi.h"', False),
     ("ui/probe.cpp", '#include "services/game_utility.h"', True),
     ("services/probe.cpp", '#include "ui/alert.h"', False),
+    ("services/http_manager.cpp", '#include "shell/global_config.h"', False),
     ("framework/probe.cpp", '#include "services/game_utility.h"', False),
     ("framework/probe.cpp", '#include "engine/scene.h"', True),
     ("framework/sub/probe.cpp", '#include "framework/log.h"', True),
@@ -48,17 +49,6 @@ class CheckLayersTest(unittest.TestCase):
                 self.assertEqual(result.returncode == 0, passes, result.stderr)
                 if not passes:
                     self.assertIn(rel + ":2:", result.stderr)
-
-    def test_known_exception_covers_only_its_file(self):
-        with tempfile.TemporaryDirectory() as root:
-            os.makedirs(os.path.join(root, "services"))
-            for name in ("http_manager.cpp", "other.cpp"):
-                with open(os.path.join(root, "services", name), "w") as f:
-                    f.write('#include "shell/global_config.h"\n')
-            result = run_check(root)
-            self.assertNotEqual(result.returncode, 0)
-            self.assertIn("services/other.cpp:1:", result.stderr)
-            self.assertNotIn("http_manager.cpp", result.stderr)
 
 
 if __name__ == "__main__":
