@@ -36,6 +36,6 @@ const std::vector<ModuleEntry>& RegisteredModules();  // sorted by order
 
 #define RT_MODULE_CAT2(a, b) a##b
 #define RT_MODULE_CAT(a, b) RT_MODULE_CAT2(a, b)
-#define RT_REGISTER_MODULE(Name, Order, Factory)          \
+#define RT_REGISTER_MODULE(Name, Order, Factory)             \
   static const bool RT_MODULE_CAT(rt_module_, __COUNTER__) = \
       ::rt::RegisterModule(#Name, Order, Factory)
