@@ -333,15 +333,15 @@ void GameCtrl::JianShaoChooseProp(Node* obj) {
     const Vec3 meet = three[1]->position();
     engine::Tween last;
     for (int k = 0; k < 3; ++k) {
-      Node* obj = three[k].get();
-      Node* visual = obj->GetChild(0);
+      Node* piece = three[k].get();
+      Node* visual = piece->GetChild(0);
       ArcFlight hop;
       hop.to = meet;
       hop.lift = k == 1 ? 0 : kMergeLift;
       hop.duration = kFlyTime;
       hop.visualFrom = hop.visualTo = visual ? visual->localRotation() : TrayPose();
       hop.pop = kMergePop;
-      last = FlyArc(obj, hop);
+      last = FlyArc(piece, hop);
     }
     engine::Ref<GameCtrl> self = this;
     int board = board_;
