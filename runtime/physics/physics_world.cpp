@@ -120,8 +120,8 @@ void EnableContinuousCollision(btRigidBody& r) {
 // Ray test that honours the layer mask, skips bodies without colliders and remembers which
 // child of a compound was hit.
 struct LayerRayCallback : btCollisionWorld::ClosestRayResultCallback {
-  LayerRayCallback(const btVector3& from, const btVector3& to, uint32_t mask)
-      : ClosestRayResultCallback(from, to), mask(mask) {}
+  LayerRayCallback(const btVector3& from, const btVector3& to, uint32_t layerMask)
+      : ClosestRayResultCallback(from, to), mask(layerMask) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
     auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);

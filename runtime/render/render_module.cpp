@@ -54,7 +54,7 @@ engine::Json Screenshot(const engine::Json& request) {
   return {{"file", file}, {"width", img->width}, {"height", img->height}};
 }
 
-class RenderModule final : public Subsystem {
+class RenderModule final : public Module {
  public:
   RenderModule() {
     engine::Driver::Register("screenshot", Screenshot);
