@@ -24,6 +24,8 @@ namespace {
 
 class PhysicsTest : public tessaro::test::EngineTest {
  protected:
+  // The engine names no layer of the game's; these tests use the game's piece layer.
+  PhysicsTest() { engine::Layers::Register(8, "TargetObj"); }
   // A static 6 x 0.5 x 6 platform whose top face is at y = 0.
   Node* Platform() {
     Node* p = Node::Create("Platform");
