@@ -284,6 +284,8 @@ Node* Finish(Node* root, Node* parent, bool worldPositionStays = false) {
   return root;
 }
 
+}  // namespace
+
 // Checks a scene's roots before anything of the current scene is torn down: every node an
 // object, no tree deeper than the builder takes (templates it includes counted in). False, with
 // one logged error naming the scene, when the scene cannot be built.
@@ -317,8 +319,6 @@ bool CheckSceneRoots(const Json& roots, std::string_view origin) {
   }
   return true;
 }
-
-}  // namespace
 
 std::vector<Node*> InstantiateScene(const Json& roots, std::string_view origin) {
   // All roots are built before any field is read, so references may cross roots; then they

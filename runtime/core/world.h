@@ -23,6 +23,10 @@
 
 namespace engine {
 
+// Checks a scene's roots before a load tears the current scene down (scene.cpp); false, with one
+// logged error naming the scene, when they cannot be built.
+bool CheckSceneRoots(const Json& roots, std::string_view origin);
+
 class World {
  public:
   static World& Get();
