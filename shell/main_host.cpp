@@ -16,6 +16,7 @@
 #include "engine/web.h"
 #include "rewards/panel_game.h"
 #include "shell/all_data_manager.h"
+#include "shell/board_hooks_install.h"
 #include "shell/game_ui_manager.h"
 #include "shell/main_manager.h"
 #include "shell/tools_manager.h"
@@ -72,6 +73,7 @@ void MainHost::Start() {
   Pairo::UIManager& ui = Pairo::UIManager::Instance();
   ui.Com = this;
   ui.Init();
+  InstallBoardHooks();
   ui.ShowPanel<Pairo::Panel_Game>(panelLevel::Normal);
   StartRoutine([]() -> engine::Routine {
     for (;;) {
