@@ -19,8 +19,8 @@
 #include "engine/camera.h"
 #include "engine/math.h"
 #include "engine/texture.h"
-#include "runtime/render/gl_api.h"
 #include "runtime/mesh/mesh_library.h"
+#include "runtime/render/gl_api.h"
 
 namespace rt {
 
