@@ -90,22 +90,14 @@ std::vector<GlRenderer::OutlineRing> GlRenderer::OutlineMasks(const std::vector<
   // Depth of everything first, so only the visible parts of outlined meshes take a value.
   gl_.DepthFunc(GL_LESS);
   gl_.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  for (const Draw& d : draws) {
-    if (!d.visible) continue;
-    gl_.UniformMatrix4fv(mask_["uModel"], 1, GL_FALSE, d.model.m);
-    gl_.BindVertexArray(d.mesh->vao);
-    gl_.DrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
-  }
+  for (const Draw& d : draws)
+    if (d.visible) DrawMesh(d, mask_["uModel"]);
   gl_.DepthFunc(GL_LEQUAL);
   gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   for (size_t i = 0; i < rings.size(); ++i) {
     gl_.Uniform4f(mask_["uColor"], rings[i].value, 0, 0, 1);
-    for (const Draw& d : draws) {
-      if (!d.visible || !d.node->IsChildOf(owners[i])) continue;
-      gl_.UniformMatrix4fv(mask_["uModel"], 1, GL_FALSE, d.model.m);
-      gl_.BindVertexArray(d.mesh->vao);
-      gl_.DrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
-    }
+    for (const Draw& d : draws)
+      if (d.visible && d.node->IsChildOf(owners[i])) DrawMesh(d, mask_["uModel"]);
   }
   gl_.BindVertexArray(0);
   gl_.Disable(GL_SCISSOR_TEST);
