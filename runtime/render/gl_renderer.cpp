@@ -252,6 +252,14 @@ void GlRenderer::SetVertexLayout(GLsizei stride, std::initializer_list<VertexAtt
   }
 }
 
+void GlRenderer::BeginScreenPass(Program& p, const char* sampler, GLuint texture) {
+  gl_.UseProgram(p.id);
+  gl_.ActiveTexture(GL_TEXTURE0);
+  gl_.BindTexture(GL_TEXTURE_2D, texture);
+  gl_.Uniform1i(p[sampler], 0);
+  gl_.BindVertexArray(emptyVao_);
+}
+
 void GlRenderer::DrawMesh(const Draw& d, GLint modelUniform) {
   gl_.UniformMatrix4fv(modelUniform, 1, GL_FALSE, d.model.m);
   gl_.BindVertexArray(d.mesh->vao);
@@ -381,12 +389,8 @@ void GlRenderer::DrawFullscreenImage(const engine::Image& image, uint32_t versio
     v0 = (1 - keep) / 2;
     v1 = v0 + keep;
   }
-  gl_.UseProgram(image_.id);
-  gl_.ActiveTexture(GL_TEXTURE0);
-  gl_.BindTexture(GL_TEXTURE_2D, splashTex_);
-  gl_.Uniform1i(image_["uTex"], 0);
+  BeginScreenPass(image_, "uTex", splashTex_);
   gl_.Uniform4f(image_["uRect"], u0, v0, u1, v1);
-  gl_.BindVertexArray(emptyVao_);
   gl_.DrawArrays(GL_TRIANGLES, 0, 3);
   gl_.BindVertexArray(0);
 }

@@ -109,6 +109,9 @@ class GlRenderer {
   void SetVertexLayout(GLsizei stride, std::initializer_list<VertexAttrib> attribs);
   // Draws a collected mesh with its model matrix in `modelUniform` of the program in use.
   void DrawMesh(const Draw& d, GLint modelUniform);
+  // Uses `p` with `texture` on unit 0 as its sampler `sampler`, and binds the empty vertex array
+  // that full-screen triangles (DrawArrays of 3) are drawn from.
+  void BeginScreenPass(Program& p, const char* sampler, GLuint texture);
   GLuint TextureFor(const engine::Texture* texture, bool srgb);
   GLuint TextureByPath(const std::string& path);
   void Collect(const engine::Mat4& viewProj, engine::Vec3 cameraPos, std::vector<Draw>& out);

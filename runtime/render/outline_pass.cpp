@@ -110,12 +110,8 @@ void GlRenderer::OutlineRings(const std::vector<OutlineRing>& rings) {
   gl_.Enable(GL_BLEND);
   gl_.Enable(GL_SCISSOR_TEST);
   gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  gl_.UseProgram(outline_.id);
-  gl_.ActiveTexture(GL_TEXTURE0);
-  gl_.BindTexture(GL_TEXTURE_2D, maskColor_);
-  gl_.Uniform1i(outline_["uMask"], 0);
+  BeginScreenPass(outline_, "uMask", maskColor_);
   gl_.Uniform2f(outline_["uTexel"], 1.0f / width_, 1.0f / height_);
-  gl_.BindVertexArray(emptyVao_);
   for (const OutlineRing& r : rings) {
     gl_.Scissor(r.x, r.y, r.w, r.h);
     gl_.Uniform1f(outline_["uWidth"], r.width);

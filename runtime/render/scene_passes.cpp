@@ -204,12 +204,8 @@ void GlRenderer::SmoothEdges() {
   gl_.Viewport(0, 0, width_, height_);
   gl_.Disable(GL_DEPTH_TEST);
   gl_.Disable(GL_BLEND);
-  gl_.UseProgram(fxaa_.id);
-  gl_.ActiveTexture(GL_TEXTURE0);
-  gl_.BindTexture(GL_TEXTURE_2D, sceneColor_);
-  gl_.Uniform1i(fxaa_["uTex"], 0);
+  BeginScreenPass(fxaa_, "uTex", sceneColor_);
   gl_.Uniform2f(fxaa_["uTexel"], 1.0f / width_, 1.0f / height_);
-  gl_.BindVertexArray(emptyVao_);
   gl_.DrawArrays(GL_TRIANGLES, 0, 3);
   gl_.BindVertexArray(0);
   gl_.Enable(GL_DEPTH_TEST);
