@@ -73,6 +73,23 @@ void AddRim(Mesh& m, const Loop& loop, const PictureFrame& f, float half, double
   }
 }
 
+// One face of a region's triangulation at height y, facing up or down.
+void AddCap(Mesh& m, const Triangulation& t, const PictureFrame& f, float y, bool up) {
+  uint32_t base = uint32_t(m.vertices.size());
+  for (V2 p : t.points)
+    m.vertices.push_back(MakeVertex(
+        float((p.x - f.centreX) / f.pixelsPerUnit), y, float((p.y - f.centreY) / f.pixelsPerUnit),
+        0, up ? 1.0f : -1.0f, 0, float(p.x / f.textureWidth), float(1.0 - p.y / f.textureHeight)));
+  for (size_t k = 0; k + 2 < t.indices.size(); k += 3) {
+    uint32_t a = base + t.indices[k], b = base + t.indices[k + 1], c = base + t.indices[k + 2];
+    // Counter-clockwise in (x, z) gives a -Y cross product, so the top face flips.
+    if (up)
+      m.indices.insert(m.indices.end(), {a, c, b});
+    else
+      m.indices.insert(m.indices.end(), {a, b, c});
+  }
+}
+
 }  // namespace
 
 Mesh ExtrudeRegions(const std::vector<Region>& regions, const PictureFrame& f, float depth,
@@ -81,26 +98,17 @@ Mesh ExtrudeRegions(const std::vector<Region>& regions, const PictureFrame& f, f
   float half = depth / 2;
   for (const Region& r : regions) {
     Triangulation t = Triangulate(r);
-    for (int side = 0; side < 2; ++side) {
-      float y = side == 0 ? half : -half, ny = side == 0 ? 1.0f : -1.0f;
-      uint32_t base = uint32_t(m.vertices.size());
-      for (V2 p : t.points)
-        m.vertices.push_back(MakeVertex(float((p.x - f.centreX) / f.pixelsPerUnit), y,
-                                        float((p.y - f.centreY) / f.pixelsPerUnit), 0, ny, 0,
-                                        float(p.x / f.textureWidth),
-                                        float(1.0 - p.y / f.textureHeight)));
-      for (size_t k = 0; k + 2 < t.indices.size(); k += 3) {
-        uint32_t a = base + t.indices[k], b = base + t.indices[k + 1], c = base + t.indices[k + 2];
-        // Counter-clockwise in (x, z) gives a -Y cross product, so the top face flips.
-        if (side == 0)
-          m.indices.insert(m.indices.end(), {a, c, b});
-        else
-          m.indices.insert(m.indices.end(), {a, b, c});
-      }
-    }
+    AddCap(m, t, f, half, true);
+    AddCap(m, t, f, -half, false);
     AddRim(m, r.outer, f, half, rimInset);
     for (const Loop& h : r.holes) AddRim(m, h, f, half, rimInset);
   }
+  return m;
+}
+
+Mesh FlatRegions(const std::vector<Region>& regions, const PictureFrame& f) {
+  Mesh m;
+  for (const Region& r : regions) AddCap(m, Triangulate(r), f, 0, true);
   return m;
 }
 
