@@ -156,6 +156,9 @@ PhysicsWorld::PhysicsWorld()
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                        solver_.get(), config_.get())) {
   world_->setGravity(ToBt(gravity_));
+  // Bounds of bodies that do not move stay as they are: a step renews only the awake ones' (game
+  // code moving a body renews its bounds in PullMovedNodes).
+  world_->setForceUpdateAllAabbs(false);
   gDeactivationTime = kSleepAfterSeconds;  // Bullet keeps it process-wide; ours is the only world
   current = this;
 }
