@@ -16,12 +16,13 @@
 
 namespace {
 
+// Never destroyed: the first call may come from a destructor at exit (a sound device closing).
 rt::SharedLibrary& Sdl() {
-  static rt::SharedLibrary lib("libSDL2-2.0.so.0");
+  static rt::SharedLibrary& lib = *new rt::SharedLibrary("libSDL2-2.0.so.0");
   return lib;
 }
 rt::SharedLibrary& SdlTtf() {
-  static rt::SharedLibrary lib("libSDL2_ttf-2.0.so.0");
+  static rt::SharedLibrary& lib = *new rt::SharedLibrary("libSDL2_ttf-2.0.so.0");
   return lib;
 }
 
