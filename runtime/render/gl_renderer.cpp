@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/log.h"
+#include "runtime/render/program_cache.h"
 #include "runtime/render/shaders.h"
 
 namespace rt {
@@ -24,7 +25,8 @@ GLint GlRenderer::Program::operator[](const char* name) {
 GlRenderer::GlRenderer(GlApi gl, bool gles) : gl_(gl), gles_(gles) {}
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(GlApi::ProcLoader loader, bool gles,
-                                               std::string& error) {
+                                               std::string& error,
+                                               const std::string& programCachePath) {
   GlApi gl;
   std::string missing;
   if (!gl.Load(loader, missing)) {
@@ -32,7 +34,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(GlApi::ProcLoader loader, bool gl
     return nullptr;
   }
   std::unique_ptr<GlRenderer> r(new GlRenderer(gl, gles));
-  if (!r->Init(error)) return nullptr;
+  if (!r->Init(programCachePath, error)) return nullptr;
   return r;
 }
 
@@ -45,8 +47,40 @@ std::string GlRenderer::description() const {
 
 bool GlRenderer::Compile(Program& p, const char* vertex, const char* fragment, std::string& error) {
   std::string header = gles_ ? "#version 300 es\n" : "#version 330 core\n";
-  auto stage = [&](GLenum type, const char* body) -> GLuint {
-    std::string src = header + shaders::kCommon + body;
+  const std::string sources[2] = {header + shaders::kCommon + vertex,
+                                  header + shaders::kCommon + fragment};
+  const uint64_t key = ProgramCache::Key(sources[0], sources[1]);
+  auto locate = [&] {
+    const char* names[] = {
+        "uModel",      "uViewProj",   "uLightViewProj", "uNormalMat", "uTex",        "uShadow",
+        "uColor",      "uLightDir",   "uLightColor",    "uSky",       "uGround",     "uRimColor",
+        "uCamPos",     "uShadowOn",   "uShadowTexel",   "uMask",      "uTexel",      "uWidth",
+        "uScreen",     "uMaterial",   "uRect",          "uValue",     "uPointCount", "uPointPos",
+        "uPointColor", "uPointRange", "uFillCount",     "uFillDir",   "uFillColor"};
+    for (const char* n : names) {
+      GLint loc = gl_.GetUniformLocation(p.id, n);
+      if (loc >= 0) p.uniforms[n] = loc;
+    }
+    return true;
+  };
+  if (cache_) {
+    if (const ProgramCache::Entry* kept = cache_->Find(key)) {
+      p.id = gl_.CreateProgram();
+      gl_.ProgramBinary(p.id, kept->format, kept->bytes.data(),
+                        static_cast<GLsizei>(kept->bytes.size()));
+      GLint ok = 0;
+      gl_.GetProgramiv(p.id, GL_LINK_STATUS, &ok);
+      if (ok) {
+        ++programsFromCache_;
+        return locate();
+      }
+      // The driver refused its own binary (an update it does not announce): compile.
+      gl_.DeleteProgram(p.id);
+      p.id = 0;
+      cache_->Forget(key);
+    }
+  }
+  auto stage = [&](GLenum type, const std::string& src) -> GLuint {
     const char* text = src.c_str();
     GLuint s = gl_.CreateShader(type);
     gl_.ShaderSource(s, 1, &text, nullptr);
@@ -62,14 +96,15 @@ bool GlRenderer::Compile(Program& p, const char* vertex, const char* fragment, s
     }
     return s;
   };
-  GLuint vs = stage(GL_VERTEX_SHADER, vertex);
+  GLuint vs = stage(GL_VERTEX_SHADER, sources[0]);
   if (!vs) return false;
-  GLuint fs = stage(GL_FRAGMENT_SHADER, fragment);
+  GLuint fs = stage(GL_FRAGMENT_SHADER, sources[1]);
   if (!fs) {
     gl_.DeleteShader(vs);
     return false;
   }
   p.id = gl_.CreateProgram();
+  if (cache_) gl_.ProgramParameteri(p.id, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   gl_.AttachShader(p.id, vs);
   gl_.AttachShader(p.id, fs);
   gl_.LinkProgram(p.id);
@@ -83,28 +118,50 @@ bool GlRenderer::Compile(Program& p, const char* vertex, const char* fragment, s
     error = std::string("shaders do not link: ") + log;
     return false;
   }
-  const char* names[] = {
-      "uModel",      "uViewProj",   "uLightViewProj", "uNormalMat", "uTex",        "uShadow",
-      "uColor",      "uLightDir",   "uLightColor",    "uSky",       "uGround",     "uRimColor",
-      "uCamPos",     "uShadowOn",   "uShadowTexel",   "uMask",      "uTexel",      "uWidth",
-      "uScreen",     "uMaterial",   "uRect",          "uValue",     "uPointCount", "uPointPos",
-      "uPointColor", "uPointRange", "uFillCount",     "uFillDir",   "uFillColor"};
-  for (const char* n : names) {
-    GLint loc = gl_.GetUniformLocation(p.id, n);
-    if (loc >= 0) p.uniforms[n] = loc;
+  if (cache_) {
+    GLint size = 0;
+    gl_.GetProgramiv(p.id, GL_PROGRAM_BINARY_LENGTH, &size);
+    ProgramCache::Entry e;
+    e.bytes.resize(static_cast<size_t>(std::max(0, size)));
+    GLsizei written = 0;
+    GLenum format = 0;
+    if (size > 0) gl_.GetProgramBinary(p.id, size, &written, &format, e.bytes.data());
+    if (written > 0) {
+      e.bytes.resize(static_cast<size_t>(written));
+      e.format = format;
+      cache_->Put(key, std::move(e));
+    }
   }
-  return true;
+  return locate();
 }
 
-bool GlRenderer::Init(std::string& error) {
+bool GlRenderer::Init(const std::string& programCachePath, std::string& error) {
+  // Kept programs need the driver's binaries: every GLES 3 context has the calls, a desktop one
+  // with GL_ARB_get_program_binary, and either may offer no format at all.
+  GLint formats = 0;
+  if (!programCachePath.empty() && gl_.GetProgramBinary && gl_.ProgramBinary &&
+      gl_.ProgramParameteri) {
+    gl_.GetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    gl_.GetError();  // a desktop context without the extension answers GL_INVALID_ENUM
+  }
+  if (formats > 0) {
+    auto text = [&](GLenum name) {
+      const char* s = reinterpret_cast<const char*>(gl_.GetString(name));
+      return std::string(s ? s : "?");
+    };
+    cache_ = std::make_unique<ProgramCache>(
+        programCachePath, text(GL_VENDOR) + " | " + text(GL_RENDERER) + " | " + text(GL_VERSION));
+    cache_->Load();
+  }
+  // The shadow map and the outline masks draw with the same flat program.
   if (!Compile(lit_, shaders::kLitVertex, shaders::kLitFragment, error) ||
-      !Compile(depth_, shaders::kDepthVertex, shaders::kMaskFragment, error) ||
-      !Compile(mask_, shaders::kDepthVertex, shaders::kMaskFragment, error) ||
+      !Compile(flat_, shaders::kDepthVertex, shaders::kMaskFragment, error) ||
       !Compile(outline_, shaders::kFullscreenVertex, shaders::kOutlineFragment, error) ||
       !Compile(image_, shaders::kFullscreenVertex, shaders::kImageFragment, error) ||
       !Compile(fxaa_, shaders::kFullscreenVertex, shaders::kFxaaFragment, error) ||
       !Compile(ui_, shaders::kUiVertex, shaders::kUiFragment, error))
     return false;
+  if (cache_) cache_->Save();
   gl_.GenVertexArrays(1, &emptyVao_);
   const uint8_t white[4] = {255, 255, 255, 255};
   gl_.GenTextures(1, &whiteTex_);
@@ -153,7 +210,7 @@ GlRenderer::~GlRenderer() {
     gl_.DeleteBuffers(1, &uiVbo_);
     gl_.DeleteBuffers(1, &uiIbo_);
   }
-  for (Program* p : {&lit_, &depth_, &mask_, &outline_, &image_, &fxaa_, &ui_})
+  for (Program* p : {&lit_, &flat_, &outline_, &image_, &fxaa_, &ui_})
     if (p->id) gl_.DeleteProgram(p->id);
 }
 

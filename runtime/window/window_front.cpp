@@ -173,9 +173,12 @@ class Window {
     SetIcon(window_);
     SDL_GL_MakeCurrent(window_, context_);
     SDL_GL_SetSwapInterval(1);
-    renderer_ = GlRenderer::Create(&SDL_GL_GetProcAddress, opts_.gles, error);
+    // Compiled shader programs are kept in the data folder: later starts skip the compiler.
+    renderer_ = GlRenderer::Create(&SDL_GL_GetProcAddress, opts_.gles, error,
+                                   engine::Paths::persistentDataPath() + "/gl-programs.bin");
     if (!renderer_) return false;
-    engine::Log::Info("[window] " + renderer_->description());
+    engine::Log::Info("[window] " + renderer_->description() + ", " +
+                      std::to_string(renderer_->programsFromCache()) + " shader programs kept");
     SetWindowRenderer(renderer_.get());
     engine_.SetScreenSize(opts_.width, opts_.height);
     return true;
