@@ -121,6 +121,8 @@ void FontAtlas::Clear() {
   if (texture_) std::fill(texture_->pixels().begin(), texture_->pixels().end(), 0);
   ++generation_;
   dirty_ = true;
+  dirtyFirst_ = 0;
+  dirtyEnd_ = kAtlasSize;
 }
 
 const Glyph* FontAtlas::GlyphOf(const FontFace* face, char32_t cp) {
@@ -176,6 +178,8 @@ const Glyph* FontAtlas::GlyphOf(const FontFace* face, char32_t cp) {
       const float inv = 1.0f / kAtlasSize;
       g.uv = {ax * inv, ay * inv, w * inv, h * inv};
       dirty_ = true;
+      dirtyFirst_ = std::min(dirtyFirst_, ay);
+      dirtyEnd_ = std::max(dirtyEnd_, ay + h);
     }
     SDL_FreeSurface(rgba);
   }
@@ -191,8 +195,16 @@ bool FontAtlas::ClearIfFull() {
 }
 
 void FontAtlas::Publish() {
-  if (dirty_ && texture_) texture_->MarkChanged();
+  // A cleared atlas changed everywhere; new glyphs only in the rows they went to.
+  if (dirty_ && texture_) {
+    if (dirtyEnd_ > dirtyFirst_)
+      texture_->MarkRowsChanged(dirtyFirst_, dirtyEnd_ - dirtyFirst_);
+    else
+      texture_->MarkChanged();
+  }
   dirty_ = false;
+  dirtyFirst_ = kAtlasSize;
+  dirtyEnd_ = 0;
 }
 
 }  // namespace rt

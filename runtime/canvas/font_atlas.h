@@ -60,6 +60,7 @@ class FontAtlas {
   std::shared_ptr<engine::Texture> texture_;
   uint32_t generation_ = 1;
   bool full_ = false, dirty_ = false;
+  int dirtyFirst_ = 1 << 30, dirtyEnd_ = 0;  // rows that changed since the last Publish
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "runtime/render/gl_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/log.h"
@@ -15,6 +16,52 @@ namespace {
 constexpr int64_t kTextureIdleFrames = 600;
 // Not in the GLES 3.0 header; desktop GL has it.
 constexpr GLenum kGlFramebufferSrgb = 0x8DB9;
+
+// One mipmap level down: each texel the mean of the 2 x 2 above it (the last row or column
+// repeated where a side is odd), averaged in linear light for sRGB pictures.
+engine::Image HalveImage(const uint8_t* src, int width, int height, bool srgb) {
+  static const auto tables = [] {
+    struct {
+      float toLinear[256];
+      uint8_t toSrgb[4096];
+    } t;
+    for (int i = 0; i < 256; ++i) {
+      float c = i / 255.0f;
+      t.toLinear[i] = c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+    }
+    for (int i = 0; i < 4096; ++i) {
+      float c = i / 4095.0f;
+      c = c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1 / 2.4f) - 0.055f;
+      t.toSrgb[i] = static_cast<uint8_t>(std::lround(c * 255));
+    }
+    return t;
+  }();
+  engine::Image out;
+  out.width = std::max(1, width / 2);
+  out.height = std::max(1, height / 2);
+  out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
+  for (int y = 0; y < out.height; ++y) {
+    const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+    for (int x = 0; x < out.width; ++x) {
+      const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+      const uint8_t* p[4] = {src + (static_cast<size_t>(y0) * width + x0) * 4,
+                             src + (static_cast<size_t>(y0) * width + x1) * 4,
+                             src + (static_cast<size_t>(y1) * width + x0) * 4,
+                             src + (static_cast<size_t>(y1) * width + x1) * 4};
+      uint8_t* d = &out.rgba[(static_cast<size_t>(y) * out.width + x) * 4];
+      for (int c = 0; c < 4; ++c) {
+        if (srgb && c < 3) {
+          float sum = tables.toLinear[p[0][c]] + tables.toLinear[p[1][c]] +
+                      tables.toLinear[p[2][c]] + tables.toLinear[p[3][c]];
+          d[c] = tables.toSrgb[std::min(4095, static_cast<int>(sum * 0.25f * 4095 + 0.5f))];
+        } else {
+          d[c] = static_cast<uint8_t>((p[0][c] + p[1][c] + p[2][c] + p[3][c] + 2) / 4);
+        }
+      }
+    }
+  }
+  return out;
+}
 }  // namespace
 
 GLint GlRenderer::Program::operator[](const char* name) {
@@ -318,10 +365,34 @@ GLuint GlRenderer::TextureFor(const engine::Texture* texture, bool srgb) {
   if (fresh) gl_.GenTextures(1, &g.id);
   gl_.BindTexture(GL_TEXTURE_2D, g.id);
   gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl_.TexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, texture->width(),
-                 texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, texture->pixels().data());
-  bool nearest = texture->filter == engine::Texture::Filter::Nearest;
-  if (texture->mipmaps && !nearest) gl_.GenerateMipmap(GL_TEXTURE_2D);
+  const bool nearest = texture->filter == engine::Texture::Filter::Nearest;
+  const bool mipmaps = texture->mipmaps && !nearest;
+  const GLint internal = srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+  const int w = texture->width(), h = texture->height();
+  const uint8_t* pixels = texture->pixels().data();
+  if (fresh) {
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  } else {
+    // Only the rows that changed (a glyph atlas grows a few rows at a time): a whole 2048 x 2048
+    // atlas costs a software renderer the better part of 100 ms.
+    engine::Texture::Rows rows =
+        mipmaps ? engine::Texture::Rows{0, h} : texture->ChangedRowsSince(g.version);
+    if (rows.end > rows.first)
+      gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.first, w, rows.end - rows.first, GL_RGBA,
+                        GL_UNSIGNED_BYTE, pixels + static_cast<size_t>(rows.first) * w * 4);
+  }
+  // The smaller levels are made here: the driver's own mipmap generation draws each level with
+  // shaders that llvmpipe compiles at their first use, 60-100 ms for each new texture kind.
+  if (mipmaps) {
+    engine::Image level{w, h, {}};
+    const uint8_t* from = pixels;
+    for (int n = 1; level.width > 1 || level.height > 1; ++n) {
+      level = HalveImage(from, level.width, level.height, srgb);
+      gl_.TexImage2D(GL_TEXTURE_2D, n, internal, level.width, level.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, level.rgba.data());
+      from = level.rgba.data();
+    }
+  }
   gl_.TexParameteri(
       GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
       nearest ? GL_NEAREST : (texture->mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR));
