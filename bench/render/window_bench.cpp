@@ -6,6 +6,8 @@
 //    "Cold" starts with an empty data folder, the others with the folder of an earlier run;
 //  - memory: peak RSS of the game through 5 s of level 18 drawn in the window, of the bare
 //    window through its one frame.
+// Beside each start: the CPU time of the whole run (start, one frame, quit; all threads), which a
+// loaded machine disturbs less than the wall time.
 // Every figure is "game / bare": read them side by side from one run. TESSARO_WINDOW_BINARY names
 // another game binary to measure (a release build, or an older one side by side).
 #include <benchmark/benchmark.h>
@@ -13,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -63,13 +66,18 @@ class Driven {
     return answer;
   }
   // Quits and waits; the child's peak RSS in KiB.
-  long Finish() {
+  long Finish() { return Finish(nullptr); }
+  // With `cpuSeconds`: the child's CPU time, all threads, user and system.
+  long Finish(double* cpuSeconds) {
     Ask(R"({"cmd":"quit"})");
     close(in_);
     close(out_);
     int status = 0;
     rusage usage{};
     wait4(pid_, &status, 0, &usage);
+    if (cpuSeconds)
+      *cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     return usage.ru_maxrss;
   }
 
@@ -102,6 +110,7 @@ constexpr const char* kFirstStep = R"({"cmd":"step","frames":1,"dt":0.0083})";
 
 void TimeStarts(benchmark::State& state, const std::vector<std::string>& argv, bool freshData) {
   if (!HasDisplay()) return state.SkipWithError("no display: run under xvfb-run -a");
+  double cpu = 0;
   for (auto _ : state) {
     if (freshData) DataDir(18, true);
     auto t0 = Clock::now();
@@ -109,9 +118,14 @@ void TimeStarts(benchmark::State& state, const std::vector<std::string>& argv, b
     std::string answer = c.Ask(kFirstStep);
     auto t1 = Clock::now();
     if (answer.find("\"ok\":true") == std::string::npos) state.SkipWithError("no answer");
-    c.Finish();
+    double seconds = 0;
+    c.Finish(&seconds);
+    cpu += seconds;
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
+  // On a loaded machine the wall time mostly says how long the process waited for a core.
+  state.counters["cpu_ms_whole_run"] =
+      cpu * 1000 / double(std::max<int64_t>(1, state.iterations()));
 }
 
 void BM_BareWindowStart(benchmark::State& state) {
