@@ -20,7 +20,6 @@
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "rewards/hd_data_manager.h"
-#include "shell/tools_manager.h"
 
 ENGINE_REGISTER_BEHAVIOUR(GameCtrl, "GameCtrl");
 
@@ -164,18 +163,17 @@ void GameCtrl::FrameBoard() {
   // makes the camera handle. The camera is set at once, not glided, because the tray, its strip
   // and the garden move with it: they keep their place on screen and only the platform and the
   // pile come nearer. Each board starts with an empty tray, so nothing in it is left behind.
-  // Without a camera handle (a scene with no host) nothing moves: the tray follows the camera
+  // Without a camera rig (a scene with no host) nothing moves: the tray follows the camera
   // only when the camera is really placed.
-  ToolsManager& tools = ToolsManager::Instance();
-  CameraHandle* handle = tools.CaH.get();
-  if (!handle || !handle->m_camMain) return;
-  // Again for a new handle too: a handle starts with the standard target.
-  if (framedBoard_ == board_ && framedHandle_ == handle) return;
+  BoardHooks& hooks = BoardHooks::Get();
+  const void* rig = hooks.cameraRig ? hooks.cameraRig() : nullptr;
+  if (!rig || !hooks.placeCamera) return;
+  // Again for a new rig too: a rig starts with the standard target.
+  if (framedBoard_ == board_ && framedRig_ == rig) return;
   framedBoard_ = board_;
-  framedHandle_ = handle;
+  framedRig_ = rig;
   const Vec3 target = BoardCameraTarget(gameData ? gameData->currentLV : 0);
-  tools.SetMandatoryCamera(target);
-  tools.SetAnimCamera2(target);
+  hooks.placeCamera(target);
   const Vec3 shift = target - kStandardCamera;
   if (cameraFollowers_.empty()) {
     // What keeps its place on screen: the tray's places, the strip and garden roots, and the
@@ -335,15 +333,15 @@ void GameCtrl::JianShaoChooseProp(Node* obj) {
     const Vec3 meet = three[1]->position();
     engine::Tween last;
     for (int k = 0; k < 3; ++k) {
-      Node* obj = three[k].get();
-      Node* visual = obj->GetChild(0);
+      Node* piece = three[k].get();
+      Node* visual = piece->GetChild(0);
       ArcFlight hop;
       hop.to = meet;
       hop.lift = k == 1 ? 0 : kMergeLift;
       hop.duration = kFlyTime;
       hop.visualFrom = hop.visualTo = visual ? visual->localRotation() : TrayPose();
       hop.pop = kMergePop;
-      last = FlyArc(obj, hop);
+      last = FlyArc(piece, hop);
     }
     engine::Ref<GameCtrl> self = this;
     int board = board_;
@@ -353,7 +351,10 @@ void GameCtrl::JianShaoChooseProp(Node* obj) {
   }
   if (ChooseProp.size() == kTrayPlaces) {
     engine::Log::Info("游戏失败----------------");
-    BoardHooks::Get().showRevive();
+    if (auto& revive = BoardHooks::Get().showRevive)
+      revive();
+    else
+      engine::Log::Info("board: the tray is full (no revive panel)");
   }
 }
 
@@ -383,7 +384,10 @@ void GameCtrl::ShowWin() {
   if (resultShown_) return;
   resultShown_ = true;
   engine::Log::Info("过关啦-------------");
-  BoardHooks::Get().showWin();
+  if (auto& win = BoardHooks::Get().showWin)
+    win();
+  else
+    engine::Log::Info("board: the board is cleared (no result panel)");
 }
 
 void GameCtrl::Remove(std::vector<NodeRef>& list, const Node* obj) {

@@ -22,8 +22,6 @@
 #include "engine/tween.h"
 #include "shell/singleton.h"
 
-class CameraHandle;
-
 class GameCtrl : public BehaviourSingleton<GameCtrl> {
  public:
   using NodeRef = engine::Ref<engine::Node>;
@@ -96,8 +94,8 @@ class GameCtrl : public BehaviourSingleton<GameCtrl> {
   std::vector<NodeRef> arrived_;  // tray objects that reached their place (and were shrunk)
   bool resultShown_ = false;
   int board_ = 0;
-  int framedBoard_ = 0;  // the board the camera was last placed for, and by which handle
-  const CameraHandle* framedHandle_ = nullptr;
+  int framedBoard_ = 0;  // the board the camera was last placed for, and by which rig
+  const void* framedRig_ = nullptr;
   struct CameraFollower {
     NodeRef node;
     engine::Vec3 base;  // its place under the standard camera

@@ -7,9 +7,10 @@
 //   effects->PlayOneShot(clip, 0.8f);
 //
 // Rules:
-// - Clips are decoded from MP3, WAV or OGG bytes into 16-bit samples at once; a clip is shared and
-//   immutable except that its owner bundle may Unload() it (it then has no samples and length 0,
-//   and sources playing it fall silent).
+// - Clips come from MP3, WAV or OGG bytes. Their format and exact length are read at once; MP3 and
+//   OGG samples are decoded when first read (a sound device plays the clip), so a run on the silent
+//   device never decodes them. A clip is shared and immutable except that its owner bundle may
+//   Unload() it (it then has no samples and length 0, and sources playing it fall silent).
 // - Playback follows the engine's unscaled clock: a clip of 2 s that starts now is playing for the
 //   next 2 s of unscaled time, with a sound device or without one (headless runs, CI, machines
 //   with no device use a silent device on the same clock), so tests can see what played.
@@ -19,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,13 +37,20 @@ class AudioClip {
   static std::shared_ptr<AudioClip> Decode(std::string_view bytes, std::string name);
   // A clip from samples already decoded (interleaved, `channels` per frame).
   AudioClip(std::string name, int frequency, int channels, std::vector<int16_t> samples);
+  // A clip of `frames` frames whose samples `decode` gives when they are first read; it is
+  // called at most once, and its samples are cut or padded with silence to `frames`.
+  AudioClip(std::string name, int frequency, int channels, int64_t frames,
+            std::function<std::vector<int16_t>()> decode);
 
   const std::string& name() const { return name_; }
   int frequency() const { return frequency_; }
   int channels() const { return channels_; }
-  int64_t frames() const { return channels_ > 0 ? int64_t(samples_.size()) / channels_ : 0; }
+  int64_t frames() const { return frames_; }
   float length() const { return frequency_ > 0 ? float(double(frames()) / frequency_) : 0.f; }
-  const std::vector<int16_t>& samples() const { return samples_; }
+  // Decodes the samples the first time (main thread).
+  const std::vector<int16_t>& samples() const;
+  // Whether the samples are there (they have been read, or the clip came with them).
+  bool decoded() const { return !decode_; }
   bool unloaded() const { return unloaded_; }
   // Frees the samples (used when the bundle it came from is unloaded with its assets).
   void Unload();
@@ -50,7 +59,9 @@ class AudioClip {
   std::string name_;
   int frequency_;
   int channels_;
-  std::vector<int16_t> samples_;
+  int64_t frames_;
+  mutable std::vector<int16_t> samples_;
+  mutable std::function<std::vector<int16_t>()> decode_;
   bool unloaded_ = false;
 };
 using AudioClipPtr = std::shared_ptr<AudioClip>;

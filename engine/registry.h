@@ -33,6 +33,6 @@ class BehaviourRegistry {
 
 #define ENGINE_REGISTER_BEHAVIOUR_CAT2(a, b) a##b
 #define ENGINE_REGISTER_BEHAVIOUR_CAT(a, b) ENGINE_REGISTER_BEHAVIOUR_CAT2(a, b)
-#define ENGINE_REGISTER_BEHAVIOUR(Type, Name)                                     \
+#define ENGINE_REGISTER_BEHAVIOUR(Type, Name)                                        \
   static const bool ENGINE_REGISTER_BEHAVIOUR_CAT(engine_registered_, __COUNTER__) = \
       ::engine::BehaviourRegistry::Register(Name, [] { return std::make_unique<Type>(); })

@@ -12,8 +12,9 @@
 // Rules:
 // - Errors from Start, Update or an event handler leave Update(); objects whose Start had not yet
 //   run wait for the next start pass, none is started twice.
-// - Destroy() stops the scene's routines, then runs OnDestroy(); once, later calls do nothing. Objects, handlers, commands and
-//   observers are abandoned with the scene, not destroyed one by one.
+// - Destroy() stops the scene's routines, then runs OnDestroy(); once, later calls do nothing.
+//   Objects, handlers, commands and observers are abandoned with the scene, not destroyed one by
+//   one.
 // - SceneName is the simple class name ("GameScene").
 // - Main thread only.
 #pragma once

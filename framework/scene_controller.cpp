@@ -37,7 +37,7 @@ bool SceneType::Register(SceneType type) {
 
 class SceneController::LoadOperation : public engine::AsyncOperation {
  public:
-  explicit LoadOperation(std::string name) : name(std::move(name)) {}
+  explicit LoadOperation(std::string sceneName) : name(std::move(sceneName)) {}
   bool isDone() const override { return done; }
   std::string name;
   bool done = false;

@@ -129,8 +129,8 @@ void AssetsManager::LoadAssetBundleAsync(const std::string& _path, BundleCallbac
     if (_callback) _callback(it->second);
     return;
   }
-  auto load = [](AssetsManager* self, std::string path, std::string key, BundleCallback callback,
-                 bool unLoad) -> engine::Routine {
+  auto load = [](AssetsManager* self, std::string path, std::string bundleKey,
+                 BundleCallback callback, bool unLoad) -> engine::Routine {
     std::shared_ptr<engine::BundleLoadOperation> op;
     if (engine::files::Exists(path)) {
       op = engine::AssetBundle::LoadFromFileAsync(path);
@@ -140,11 +140,11 @@ void AssetsManager::LoadAssetBundleAsync(const std::string& _path, BundleCallbac
     if (callback) callback(bundle);
     if (!bundle) co_return;
     auto& table = self->allAssetBundle_;
-    auto it = table.find(key);
+    auto it = table.find(bundleKey);
     if (unLoad || (it != table.end() && it->second != bundle))
       bundle->Unload(false);  // not kept: a later load reads the file again
     else
-      table[key] = bundle;
+      table[bundleKey] = bundle;
   };
   Norvane::RoutineManager::Instance().StartRoutine(
       load(this, _path, std::move(key), std::move(_callback), _unLoad));

@@ -38,7 +38,7 @@ class AudioPlayer : public IAudioPlayer {
  public:
   enum class StateEnum { Over = 0, Begin = 1, Normal = 2, End = 3 };
 
-  explicit AudioPlayer(std::string audioName) : audioName(std::move(audioName)) {}
+  explicit AudioPlayer(std::string name) : audioName(std::move(name)) {}
 
   bool isPlaying() const override { return audioSource && audioSource->isPlaying(); }
   void Init(engine::AudioSource* audioSrc) override;

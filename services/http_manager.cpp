@@ -7,7 +7,7 @@
 
 #include "engine/device.h"
 #include "engine/log.h"
-#include "shell/global_config.h"
+#include "services/server_config.h"
 
 namespace Lumo {
 
@@ -140,13 +140,13 @@ engine::Routine HttpManager::GetAssetBundle(
 }
 
 std::string HttpManager::GetSignature() const {
-  std::string key = GlobalConfig::GetServerConfig().SignatureKey;
+  std::string key = GameServer::GetServerConfig().SignatureKey;
   for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
   return GameUtility::Ecryption::MD5(key);
 }
 
 std::string HttpManager::GetUrl(const std::string& endpoint) const {
-  const auto& s = GlobalConfig::GetServerConfig();
+  const auto& s = GameServer::GetServerConfig();
   return s.ServerRoot + "/" + s.GameName + "/Game/API/" + endpoint + ".php";
 }
 
@@ -167,8 +167,8 @@ std::shared_ptr<engine::WebRequest> GameServerRequest(HttpManager& http, const s
   engine::Log::Info("url:" + url);
   form.AddField("signaturekey", http.GetSignature());
   form.AddField("uid", int64_t(http.GetUid()));
-  if (!HttpManager::IsAllowedServerRoot(GlobalConfig::GetServerConfig().ServerRoot,
-                                        GlobalConfig::release)) {
+  if (!HttpManager::IsAllowedServerRoot(GameServer::GetServerConfig().ServerRoot,
+                                        GameServer::release)) {
     engine::Log::Error(
         "HttpPost: a release build sends its signed forms over https only; "
         "the server root is plain http and not this machine");

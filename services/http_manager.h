@@ -14,8 +14,8 @@
 // - Forms are percent-encoded in full (UTF-8, "&", "=", "+"), so no value can add a field.
 // - Log texts: "url:" + URL, "request success:" + body, "request fail:" + body. Forms and the
 //   signing key never reach the log.
-// - While `GlobalConfig::release` is set, a plain-http ServerRoot that is not a loopback address
-//   is refused: the post fails at once without sending the signed form.
+// - While the release flag (services/server_config.h) is set, a plain-http ServerRoot that is not
+//   a loopback address is refused: the post fails at once without sending the signed form.
 // - Main thread only.
 #pragma once
 

@@ -88,22 +88,21 @@ void ImageLoder::Fetch(
     done(t, key);
     return;
   }
-  auto load = [](std::string url, std::string cachePath, bool cache,
-                 std::function<void(const engine::TexturePtr&, const std::string&)> done)
+  auto load = [](std::string from, std::string savePath, bool keepCopy,
+                 std::function<void(const engine::TexturePtr&, const std::string&)> deliver)
       -> engine::Routine {
-    auto req = engine::WebRequest::Get(url);
+    auto req = engine::WebRequest::Get(from);
     co_await req->Send();
-    engine::TexturePtr t = req->succeeded() ? Decode(req->bytes(), url) : nullptr;
+    engine::TexturePtr t = req->succeeded() ? Decode(req->bytes(), from) : nullptr;
     if (!t) {
-      engine::Log::Warning("doload image fail url:" + url);
+      engine::Log::Warning("doload image fail url:" + from);
       co_return;
     }
-    done(t, url);
-    if (!cache) co_return;
+    deliver(t, from);
+    if (!keepCopy) co_return;
     engine::Image image{t->width(), t->height(), t->pixels()};
-    bool jpg = CacheExtension(url) == ".jpg";
-    engine::files::WriteAtomic(cachePath,
-                               jpg ? engine::EncodeJpg(image) : engine::EncodePng(image));
+    bool jpg = CacheExtension(from) == ".jpg";
+    engine::files::WriteAtomic(savePath, jpg ? engine::EncodeJpg(image) : engine::EncodePng(image));
   };
   Norvane::RoutineManager::Instance().StartRoutine(load(url, cachePath, cache, std::move(done)));
 }

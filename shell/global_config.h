@@ -5,39 +5,26 @@
 //   url = s.ServerRoot + "/" + s.GameName + "/Game/API/" + endpoint + ".php";
 //
 // Rules:
-// - GetServerConfig() refills the record from the deployment settings (services/
-//   deployment_settings.h) and the release flag on every call: the release server while
-//   `release` is true, the development server otherwise.
-// - Header only, so services/ code can read it without linking the shell.
+// - The release flag and the server settings are the HTTP client's own (services/
+//   server_config.h), which cannot see the shell; the members here are those same objects, so
+//   setting GlobalConfig::release switches the server the next request goes to.
+// - GetServerConfig() refills the record from the deployment settings and the release flag on
+//   every call: the release server while `release` is true, the development server otherwise.
 // - The signing key is a secret: never log the record or its SignatureKey.
 // - Main thread only.
 #pragma once
 
-#include <string>
-
-#include "services/deployment_settings.h"
+#include "services/server_config.h"
 
 enum class GameChannel { apple = 0, taptap = 1, google = 2, yyb = 3, samsung = 4, apk = 5 };
 
 class GlobalConfig {
  public:
-  struct ServerConfig {
-    std::string GameName;
-    std::string ServerRoot;
-    std::string SignatureKey;
-    std::string BoundId;
-  };
+  using ServerConfig = Lumo::ServerConfig;
 
-  inline static bool release = true;
+  inline static bool& release = Lumo::GameServer::release;
   inline static GameChannel curChannel = GameChannel::google;
-  inline static ServerConfig serverConfig;
+  inline static ServerConfig& serverConfig = Lumo::GameServer::serverConfig;
 
-  static const ServerConfig& GetServerConfig() {
-    const Lumo::DeploymentSettings& s = Lumo::DeploymentSettings::Get();
-    serverConfig.GameName = "Tessaro";
-    serverConfig.SignatureKey = s.signatureKey;
-    serverConfig.ServerRoot = s.devServerRoot;
-    if (release) serverConfig.ServerRoot = s.serverRoot;
-    return serverConfig;
-  }
+  static const ServerConfig& GetServerConfig() { return Lumo::GameServer::GetServerConfig(); }
 };

@@ -16,6 +16,7 @@
 #include "engine/web.h"
 #include "rewards/panel_game.h"
 #include "shell/all_data_manager.h"
+#include "shell/board_hooks_install.h"
 #include "shell/game_ui_manager.h"
 #include "shell/main_manager.h"
 #include "shell/tools_manager.h"
@@ -72,6 +73,7 @@ void MainHost::Start() {
   Pairo::UIManager& ui = Pairo::UIManager::Instance();
   ui.Com = this;
   ui.Init();
+  InstallBoardHooks();
   ui.ShowPanel<Pairo::Panel_Game>(panelLevel::Normal);
   StartRoutine([]() -> engine::Routine {
     for (;;) {
@@ -138,7 +140,7 @@ void MainHost::ReadNetImage2(std::string pathf, engine::Vec2 /*size*/, engine::R
   // Decoding gives the texture the picture's own size, as loading an image into a texture
   // always did, so the size asked for is only where such a texture would start.
   StartRoutine(
-      [](MainHost* host, std::string url, engine::Ref<engine::RawImage> raw) -> engine::Routine {
+      [](MainHost* host, std::string url, engine::Ref<engine::RawImage> target) -> engine::Routine {
         auto request = engine::WebRequest::Get(url, host);
         co_await request->Send();
         if (request->result() != engine::WebRequest::Result::Success) {
@@ -149,7 +151,7 @@ void MainHost::ReadNetImage2(std::string pathf, engine::Vec2 /*size*/, engine::R
         if (!image) co_return;
         auto texture = engine::Texture::FromImage(std::move(*image), url);
         co_await engine::WaitForSeconds{0.01f};
-        if (raw) raw->SetTexture(texture);
+        if (target) target->SetTexture(texture);
         co_await engine::WaitForSeconds{0.01f};
         engine::Resources::UnloadUnusedAssets();
       }(this, std::move(pathf), raw));

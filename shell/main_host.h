@@ -1,8 +1,9 @@
 // shell/main_host.h: the game scene's central behaviour.
 //
 // Before its first frame it writes the first-launch preferences, initialises the shell's
-// managers in a fixed order and opens the HUD; then it is the shell's clock: the update registry
-// every frame, the one-second registry every second of game time.
+// managers in a fixed order, installs the board's hooks and opens the HUD; then it is the
+// shell's clock: the update registry every frame, the one-second registry every second of game
+// time.
 #pragma once
 
 #include <functional>

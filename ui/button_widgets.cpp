@@ -40,7 +40,8 @@ void GrayButton::SetInteractable(bool value) {
   }
   if (image) image->SetMaterial(material);
   for (engine::Node* child : node()->children())
-    if (auto* image = child->GetBehaviour<engine::UiImage>()) image->SetMaterial(material);
+    if (auto* childImage = child->GetBehaviour<engine::UiImage>())
+      childImage->SetMaterial(material);
 }
 
 void GrayButton::AddClickListener(std::function<void()> _callback) {

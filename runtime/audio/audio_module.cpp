@@ -25,7 +25,7 @@ engine::Json AudioQuery(const engine::Json&) {
   return {{"music", music}, {"recent", recent}, {"device", mixer.device().name()}};
 }
 
-class AudioModule final : public Subsystem {
+class AudioModule final : public Module {
  public:
   explicit AudioModule(Engine& engine) {
     audio::Mixer& mixer = audio::Mixer::Get();

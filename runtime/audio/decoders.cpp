@@ -39,62 +39,127 @@ SoundFormat DetectFormat(std::string_view bytes) {
   return SoundFormat::Unknown;
 }
 
-Pcm DecodeMp3(std::string_view bytes) {
-  static std::once_flag init;
-  std::call_once(init, [] { mpg123_init(); });
-  int err = MPG123_OK;
-  mpg123_handle* mh = mpg123_new(nullptr, &err);
-  if (!mh) return Failed(std::string("mp3 decoder: ") + mpg123_plain_strerror(err));
-  struct Closer {
-    mpg123_handle* h;
-    ~Closer() { mpg123_delete(h); }
-  } closer{mh};
-  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-  // Keep the file's own rate and channels, always as 16-bit samples.
-  const long* rates = nullptr;
-  size_t rateCount = 0;
-  mpg123_rates(&rates, &rateCount);
-  mpg123_format_none(mh);
-  for (size_t i = 0; i < rateCount; ++i)
-    mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-  if (mpg123_open_feed(mh) != MPG123_OK ||
-      mpg123_feed(mh, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) !=
-          MPG123_OK)
-    return Failed(std::string("mp3: ") + mpg123_strerror(mh));
+namespace {
 
-  Pcm pcm;
-  size_t limit = 0;  // samples, known with the format
-  std::vector<unsigned char> chunk(1 << 16);
-  for (;;) {
-    size_t done = 0;
-    int ret = mpg123_read(mh, chunk.data(), chunk.size(), &done);
-    if (ret == MPG123_NEW_FORMAT) {
-      long rate = 0;
-      int channels = 0, encoding = 0;
-      mpg123_getformat(mh, &rate, &channels, &encoding);
-      if (pcm.frequency != 0 && (pcm.frequency != rate || pcm.channels != channels))
-        return Failed("mp3: the format changes inside the file");
-      pcm.frequency = int(rate);
-      pcm.channels = channels;
-      limit = size_t(kMaxSoundSeconds) * size_t(rate) * size_t(channels);
-      // About 128 kbit/s stereo, and never more than the longest sound we take.
-      if (pcm.samples.empty()) pcm.samples.reserve(std::min(bytes.size() * 6, limit));
-    }
-    if (pcm.samples.size() + done / sizeof(int16_t) > limit)
-      return Failed("mp3: longer than " + std::to_string(kMaxSoundSeconds) + " seconds");
-    if (size_t count = done / sizeof(int16_t); count > 0) {
-      size_t old = pcm.samples.size();
-      pcm.samples.resize(old + count);
-      std::memcpy(pcm.samples.data() + old, chunk.data(), count * sizeof(int16_t));
-    }
-    if (ret == MPG123_NEED_MORE || ret == MPG123_DONE) break;
-    if (ret != MPG123_OK && ret != MPG123_NEW_FORMAT)
-      return Failed(std::string("mp3: ") + mpg123_strerror(mh));
-  }
-  if (pcm.channels <= 0 || pcm.samples.empty()) return Failed("mp3: no audio frames");
-  pcm.samples.resize(pcm.samples.size() - pcm.samples.size() % size_t(pcm.channels));
-  return pcm;
+// libmpg123 reads the bytes through these, so that it can seek and count the frames first.
+struct Mp3Bytes {
+  std::string_view bytes;
+  size_t at = 0;
+};
+mpg123_ssize_t Mp3Read(void* source, void* out, size_t count) {
+  auto* r = static_cast<Mp3Bytes*>(source);
+  size_t n = std::min(count, r->bytes.size() - r->at);
+  std::memcpy(out, r->bytes.data() + r->at, n);
+  r->at += n;
+  return mpg123_ssize_t(n);
 }
+off_t Mp3Seek(void* source, off_t offset, int whence) {
+  auto* r = static_cast<Mp3Bytes*>(source);
+  off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? off_t(r->at) : off_t(r->bytes.size());
+  off_t to = base + offset;
+  if (to < 0 || to > off_t(r->bytes.size())) return -1;
+  r->at = size_t(to);
+  return to;
+}
+
+// An MP3 opened for reading: its format and exact length are known before any sample is
+// decoded (the frame index comes from a scan of the frame headers).
+class Mp3File {
+ public:
+  explicit Mp3File(std::string_view bytes) : source_{bytes} {
+    static std::once_flag init;
+    std::call_once(init, [] { mpg123_init(); });
+    int err = MPG123_OK;
+    mh_ = mpg123_new(nullptr, &err);
+    if (!mh_) {
+      info_.error = std::string("mp3 decoder: ") + mpg123_plain_strerror(err);
+      return;
+    }
+    mpg123_param(mh_, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    // Keep the file's own rate and channels, always as 16-bit samples.
+    const long* rates = nullptr;
+    size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    mpg123_format_none(mh_);
+    for (size_t i = 0; i < rateCount; ++i)
+      mpg123_format(mh_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    if (mpg123_replace_reader_handle(mh_, Mp3Read, Mp3Seek, nullptr) != MPG123_OK ||
+        mpg123_open_handle(mh_, &source_) != MPG123_OK ||
+        mpg123_getformat(mh_, &rate, &channels, &encoding) != MPG123_OK) {
+      info_.error = std::string("mp3: ") + mpg123_strerror(mh_);
+      return;
+    }
+    if (channels <= 0 || rate <= 0) {
+      info_.error = "mp3: no audio frames";
+      return;
+    }
+    if (mpg123_scan(mh_) != MPG123_OK) {
+      info_.error = std::string("mp3: ") + mpg123_strerror(mh_);
+      return;
+    }
+    off_t frames = mpg123_length(mh_);
+    if (frames <= 0) {
+      info_.error = "mp3: no audio frames";
+      return;
+    }
+    if (double(frames) / double(rate) > kMaxSoundSeconds) {
+      info_.error = "mp3: longer than " + std::to_string(kMaxSoundSeconds) + " seconds";
+      return;
+    }
+    info_.frequency = int(rate);
+    info_.channels = channels;
+    info_.frames = int64_t(frames);
+  }
+  ~Mp3File() {
+    if (mh_) mpg123_delete(mh_);
+  }
+  Mp3File(const Mp3File&) = delete;
+  Mp3File& operator=(const Mp3File&) = delete;
+
+  const SoundInfo& info() const { return info_; }
+
+  Pcm DecodeAll() {
+    if (!info_.error.empty()) return Failed(info_.error);
+    Pcm pcm;
+    pcm.frequency = info_.frequency;
+    pcm.channels = info_.channels;
+    const size_t total = size_t(info_.frames) * size_t(info_.channels);
+    pcm.samples.resize(total);
+    size_t filled = 0;
+    for (;;) {
+      size_t done = 0;
+      auto* out = reinterpret_cast<unsigned char*>(pcm.samples.data() + filled);
+      int ret = mpg123_read(mh_, out, (total - filled) * sizeof(int16_t), &done);
+      filled += done / sizeof(int16_t);
+      if (ret == MPG123_NEW_FORMAT) {
+        long rate = 0;
+        int channels = 0, encoding = 0;
+        mpg123_getformat(mh_, &rate, &channels, &encoding);
+        if (rate != pcm.frequency || channels != pcm.channels)
+          return Failed("mp3: the format changes inside the file");
+        continue;
+      }
+      if (ret == MPG123_DONE || filled == total) break;
+      if (ret != MPG123_OK) return Failed(std::string("mp3: ") + mpg123_strerror(mh_));
+    }
+    if (filled == 0) return Failed("mp3: no audio frames");
+    // The frame index is what callers were told; a shorter stream ends in silence.
+    return pcm;
+  }
+
+ private:
+  Mp3Bytes source_;
+  mpg123_handle* mh_ = nullptr;
+  SoundInfo info_;
+};
+
+}  // namespace
+
+SoundInfo ProbeMp3(std::string_view bytes) { return Mp3File(bytes).info(); }
+
+Pcm DecodeMp3(std::string_view bytes) { return Mp3File(bytes).DecodeAll(); }
 
 namespace {
 uint32_t Le32(std::string_view b, size_t at) {
@@ -184,28 +249,55 @@ int OggSeek(void* source, ogg_int64_t offset, int whence) {
 long OggTell(void* source) { return long(static_cast<MemoryReader*>(source)->at); }
 }  // namespace
 
+namespace {
+// Opens the stream and reads its format and length from the headers and the last page; the
+// caller clears `vf` when this returns true.
+bool OpenOgg(MemoryReader& reader, OggVorbis_File& vf, SoundInfo& info) {
+  ov_callbacks io{OggRead, OggSeek, nullptr, OggTell};
+  if (ov_open_callbacks(&reader, &vf, nullptr, 0, io) != 0) {
+    info.error = "ogg: not a readable Vorbis stream";
+    return false;
+  }
+  vorbis_info* vi = ov_info(&vf, -1);
+  ogg_int64_t frames = ov_pcm_total(&vf, -1);
+  if (!vi || vi->channels <= 0 || vi->channels > 8 || vi->rate <= 0)
+    info.error = "ogg: no audio stream";
+  else if (frames < 0 || double(frames) / double(vi->rate) > kMaxSoundSeconds)
+    info.error =
+        "ogg: longer than " + std::to_string(kMaxSoundSeconds) + " seconds (or of unknown length)";
+  else if (frames == 0)
+    info.error = "ogg: no audio frames";
+  else {
+    info.frequency = int(vi->rate);
+    info.channels = vi->channels;
+    info.frames = int64_t(frames);
+  }
+  return true;
+}
+}  // namespace
+
+SoundInfo ProbeOgg(std::string_view bytes) {
+  MemoryReader reader{bytes};
+  OggVorbis_File vf;
+  SoundInfo info;
+  if (OpenOgg(reader, vf, info)) ov_clear(&vf);
+  return info;
+}
+
 Pcm DecodeOgg(std::string_view bytes) {
   MemoryReader reader{bytes};
   OggVorbis_File vf;
-  ov_callbacks io{OggRead, OggSeek, nullptr, OggTell};
-  if (ov_open_callbacks(&reader, &vf, nullptr, 0, io) != 0)
-    return Failed("ogg: not a readable Vorbis stream");
+  SoundInfo info;
+  if (!OpenOgg(reader, vf, info)) return Failed(info.error);
   struct Closer {
     OggVorbis_File* f;
     ~Closer() { ov_clear(f); }
   } closer{&vf};
-  vorbis_info* info = ov_info(&vf, -1);
-  if (!info || info->channels <= 0 || info->channels > 8 || info->rate <= 0)
-    return Failed("ogg: no audio stream");
-  // The length from the stream's last page, before anything is decoded.
-  ogg_int64_t frames = ov_pcm_total(&vf, -1);
-  if (frames < 0 || double(frames) / double(info->rate) > kMaxSoundSeconds)
-    return Failed("ogg: longer than " + std::to_string(kMaxSoundSeconds) +
-                  " seconds (or of unknown length)");
+  if (!info.error.empty()) return Failed(info.error);
   Pcm pcm;
-  pcm.frequency = int(info->rate);
-  pcm.channels = info->channels;
-  const size_t cap = size_t(frames) * size_t(info->channels);
+  pcm.frequency = info.frequency;
+  pcm.channels = info.channels;
+  const size_t cap = size_t(info.frames) * size_t(info.channels);
   pcm.samples.reserve(cap);
   std::vector<char> chunk(1 << 15);
   for (;;) {

@@ -138,7 +138,7 @@ std::shared_ptr<BundleLoadOperation> AssetBundle::LoadFromFileAsync(const std::s
 namespace rt {
 namespace {
 
-class BundlesModule final : public Subsystem {
+class BundlesModule final : public Module {
  public:
   explicit BundlesModule(bool seeded) : loads_(seeded) {}
   const char* name() const override { return "bundles"; }

@@ -19,7 +19,7 @@ void ClearSpriteCache();  // sprite_loader.cpp
 
 namespace {
 
-class CanvasModule final : public Subsystem, public UiDrawListProvider {
+class CanvasModule final : public Module, public UiDrawListProvider {
  public:
   CanvasModule() {
     CanvasSystem::Get().Reset();

@@ -7,15 +7,21 @@
 #include "runtime/canvas/canvas_system.h"
 #include "runtime/canvas/font_atlas.h"
 
-namespace engine {
+namespace rt {
 
-uint32_t PackColor(Color c) {
-  auto byte = [](float v) { return static_cast<uint32_t>(std::lround(Clamp01(v) * 255.0f)); };
+uint32_t PackColor(engine::Color c) {
+  auto byte = [](float v) {
+    return static_cast<uint32_t>(std::lround(engine::Clamp01(v) * 255.0f));
+  };
   return byte(c.r) | byte(c.g) << 8 | byte(c.b) << 16 | byte(c.a) << 24;
 }
-Color UnpackColor(uint32_t v) {
-  return Color::FromBytes(v & 255, (v >> 8) & 255, (v >> 16) & 255, (v >> 24) & 255);
+engine::Color UnpackColor(uint32_t v) {
+  return engine::Color::FromBytes(v & 255, (v >> 8) & 255, (v >> 16) & 255, (v >> 24) & 255);
 }
+
+}  // namespace rt
+
+namespace engine {
 
 void UiMesh::Use(const Texture* texture, Material material) {
   if (!parts.empty() && parts.back().texture == texture && parts.back().material == material)
@@ -69,10 +75,10 @@ void ApplyEffects(const engine::Node& n, UiMesh& mesh) {
         rt::UiVertex v = mesh.vertices[i];
         v.x += off.x;
         v.y += off.y;
-        engine::Color src = engine::UnpackColor(v.rgba);
+        engine::Color src = UnpackColor(v.rgba);
         engine::Color c = fx->effectColor();
         c.a *= src.a;
-        v.rgba = engine::PackColor(c);
+        v.rgba = PackColor(c);
         verts.push_back(v);
       }
     }

@@ -166,7 +166,7 @@ void UiImage::BuildMesh(UiMesh& mesh, const Rect& rect, float) const {
   const Sprite* s = sprite_.get();
   mesh.Use(s && s->texture ? s->texture.get() : nullptr,
            material_ == Material::Grey ? UiMesh::Material::Grey : UiMesh::Material::Normal);
-  uint32_t rgba = PackColor(color_ * tint_);
+  uint32_t rgba = rt::PackColor(color_ * tint_);
   Rect uv = SpriteUv(s);
   Rect pos = rect;
   if (preserveAspect_ && s && s->rect.height > 0 && type_ != Type::Sliced)
@@ -244,7 +244,7 @@ Vec2 RawImage::PreferredSize() const {
 void RawImage::BuildMesh(UiMesh& mesh, const Rect& rect, float) const {
   if (rect.width <= 0 || rect.height <= 0) return;
   mesh.Use(texture_.get(), UiMesh::Material::Normal);
-  mesh.AddQuad(rect, uvRect_, PackColor(color_ * tint_));
+  mesh.AddQuad(rect, uvRect_, rt::PackColor(color_ * tint_));
 }
 
 }  // namespace engine

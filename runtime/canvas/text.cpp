@@ -12,29 +12,30 @@
 #include "runtime/canvas/text_layout.h"
 #include "runtime/canvas/ui_mesh.h"
 
-namespace engine {
-
-ENGINE_REGISTER_BEHAVIOUR(Text, "Text");
-
 // Named (not anonymous): TextCache holds these and is declared in the public header.
-namespace text_cache {
+namespace rt::text_cache {
 struct LayoutKey {
   float width = -1, height = -1, ppu = 0;
   int size = 0;
   uint32_t generation = 0;
   uint64_t settings = 0;
-  Color color{};
+  engine::Color color{};
   bool operator==(const LayoutKey&) const = default;
 };
 struct CachedLayout {
   LayoutKey key;
-  rt::TextLayout layout;
+  TextLayout layout;
   int size = 0;
   bool valid = false;
 };
-}  // namespace text_cache
-using text_cache::CachedLayout;
-using text_cache::LayoutKey;
+}  // namespace rt::text_cache
+
+namespace engine {
+
+ENGINE_REGISTER_BEHAVIOUR(Text, "Text");
+
+using rt::text_cache::CachedLayout;
+using rt::text_cache::LayoutKey;
 
 struct TextCache {
   uint64_t settings = 1;  // bumped by every setter
@@ -175,7 +176,7 @@ void Text::BuildMesh(UiMesh& mesh, const Rect& rect, float ppu) const {
     for (size_t i = line.first; i < line.first + line.count; ++i) {
       const rt::PlacedGlyph& g = l.glyphs[i];
       Rect pos{left + g.box.x, blockTop - g.box.y - g.box.height, g.box.width, g.box.height};
-      mesh.AddQuad(pos, g.glyph->uv, PackColor(g.color * tint_));
+      mesh.AddQuad(pos, g.glyph->uv, rt::PackColor(g.color * tint_));
     }
   }
 }

@@ -9,10 +9,12 @@
 #include "engine/texture.h"
 #include "runtime/core/ui_draw_list.h"
 
-namespace engine {
+namespace rt {
+uint32_t PackColor(engine::Color c);  // to the draw list's RGBA8
+engine::Color UnpackColor(uint32_t rgba);
+}  // namespace rt
 
-uint32_t PackColor(Color c);  // to the draw list's RGBA8
-Color UnpackColor(uint32_t rgba);
+namespace engine {
 
 struct UiMesh {
   using Material = rt::UiDrawCommand::Material;

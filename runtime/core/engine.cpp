@@ -25,12 +25,12 @@ Engine* current = nullptr;
 constexpr int kMaxFixedSteps = 5;
 
 template <class F>
-void Each(const std::vector<Subsystem*>& list, const char* phase, F&& f) {
-  for (Subsystem* s : list) {
+void Each(const std::vector<Module*>& list, const char* phase, F&& f) {
+  for (Module* m : list) {
     try {
-      f(*s);
+      f(*m);
     } catch (...) {
-      engine::World::ReportException(std::string(s->name()) + "." + phase);
+      engine::World::ReportException(std::string(m->name()) + "." + phase);
     }
   }
 }
@@ -57,8 +57,8 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   for (const ModuleEntry& m : RegisteredModules()) {
     try {
       if (auto s = m.factory(*this)) {
-        subsystems_.push_back(s.get());
-        modules_.push_back(std::move(s));
+        modules_.push_back(s.get());
+        ownedModules_.push_back(std::move(s));
       }
     } catch (...) {
       engine::World::ReportException(std::string("module ") + m.name);
@@ -71,15 +71,15 @@ Engine::~Engine() {
   TweenRunner::Get().Clear();
   ResetPools();
   engine::World::Get().Reset();  // pools' own nodes
-  for (auto it = subsystems_.rbegin(); it != subsystems_.rend(); ++it) {
+  for (auto it = modules_.rbegin(); it != modules_.rend(); ++it) {
     try {
       (*it)->Shutdown();
     } catch (...) {
       engine::World::ReportException(std::string((*it)->name()) + ".Shutdown");
     }
   }
-  while (!modules_.empty()) modules_.pop_back();  // last made, first gone
-  subsystems_.clear();
+  while (!ownedModules_.empty()) ownedModules_.pop_back();  // last made, first gone
+  modules_.clear();
   engine::Resources::ClearCache();
   current = nullptr;
 }
@@ -122,7 +122,7 @@ void Engine::Frame(float dt) {
   t.time += t.deltaTime;
 
   InputNow().BeginFrame();
-  Each(subsystems_, "EarlyUpdate", [](Subsystem& s) { s.EarlyUpdate(); });
+  Each(modules_, "EarlyUpdate", [](Module& m) { m.EarlyUpdate(); });
   world.RunStarts();
 
   const float fixed = engine::Time::fixedDeltaTime();
@@ -131,7 +131,7 @@ void Engine::Frame(float dt) {
   while (t.fixedAccumulator + 1e-7 >= fixed && steps < kMaxFixedSteps) {
     t.inFixedStep = true;
     world.RunFixedUpdate();
-    Each(subsystems_, "FixedStep", [fixed](Subsystem& s) { s.FixedStep(fixed); });
+    Each(modules_, "FixedStep", [fixed](Module& m) { m.FixedStep(fixed); });
     t.inFixedStep = false;
     t.fixedAccumulator -= fixed;
     ++steps;
@@ -141,20 +141,20 @@ void Engine::Frame(float dt) {
 
   world.RunStarts();
   world.RunUpdate();
-  Each(subsystems_, "LateUpdate", [](Subsystem& s) { s.LateUpdate(); });
+  Each(modules_, "LateUpdate", [](Module& m) { m.LateUpdate(); });
   world.RunRoutines();
   world.RunInvokes();
   TweenRunner::Get().Advance();
-  Each(subsystems_, "AfterTweens", [](Subsystem& s) { s.AfterTweens(); });
+  Each(modules_, "AfterTweens", [](Module& m) { m.AfterTweens(); });
 
   world.FlushDestroys();
   if (world.sceneLoadPending()) {
     std::string old = world.scene().name();
-    Each(subsystems_, "OnSceneUnloaded", [&old](Subsystem& s) { s.OnSceneUnloaded(old); });
+    Each(modules_, "OnSceneUnloaded", [&old](Module& m) { m.OnSceneUnloaded(old); });
     world.FlushSceneLoad();
   }
   world.Compact();
-  Each(subsystems_, "EndOfFrame", [](Subsystem& s) { s.EndOfFrame(); });
+  Each(modules_, "EndOfFrame", [](Module& m) { m.EndOfFrame(); });
 }
 
 void Engine::SetPaused(bool paused) {

@@ -2,9 +2,9 @@
 //
 // Rules:
 // - One Engine at a time; `Engine::Get()` is valid between construction and destruction.
-// - Subsystems are added before the first frame and called in the order added; the engine does
-//   not own them.
-// - `Frame(dt)` runs exactly one frame in the order of subsystem.h; nothing escapes it.
+// - Modules are added before the first frame and called in the order added; the engine owns
+//   the registered ones only.
+// - `Frame(dt)` runs exactly one frame in the order of module.h; nothing escapes it.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@
 
 #include "engine/input.h"
 #include "engine/math.h"
-#include "runtime/core/subsystem.h"
+#include "runtime/core/module.h"
 
 namespace rt {
 
@@ -58,15 +58,15 @@ class Engine {
 
   const EngineOptions& options() const { return options_; }
   // Registered modules are added by the constructor; more can be added before the first frame.
-  void AddSubsystem(Subsystem* s) { subsystems_.push_back(s); }
+  void AddModule(Module* m) { modules_.push_back(m); }
   // The module of that type, or null.
   template <class T>
-  T* FindSubsystem() const {
-    for (Subsystem* s : subsystems_)
-      if (auto* t = dynamic_cast<T*>(s)) return t;
+  T* FindModule() const {
+    for (Module* m : modules_)
+      if (auto* t = dynamic_cast<T*>(m)) return t;
     return nullptr;
   }
-  const std::vector<Subsystem*>& subsystems() const { return subsystems_; }
+  const std::vector<Module*>& modules() const { return modules_; }
 
   // Queues the first scene (built at the end of the first frame, like any scene load).
   void LoadFirstScene(const std::string& name);
@@ -85,8 +85,8 @@ class Engine {
 
  private:
   EngineOptions options_;
-  std::vector<Subsystem*> subsystems_;
-  std::vector<std::unique_ptr<Subsystem>> modules_;
+  std::vector<Module*> modules_;
+  std::vector<std::unique_ptr<Module>> ownedModules_;
   bool quitHooksRan_ = false;
   InputWatcher* watcher_ = nullptr;
 };

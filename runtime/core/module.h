@@ -1,8 +1,15 @@
-// runtime/core/module.h: engine modules (physics, audio, net, canvas, renderer) register
-// themselves; every Engine creates the registered ones, in order, and owns them.
+// runtime/core/module.h: engine modules (physics, audio, net, canvas, renderer) hook into the
+// frame loop without the core knowing them. They register themselves; every Engine creates the
+// registered ones, in order, and owns them.
 //
 //   RT_REGISTER_MODULE(Physics, 300, [](rt::Engine& e) { return std::make_unique<PhysicsModule>(e);
 //   });
+//
+// Frame order (Engine::Frame):
+//   input -> EarlyUpdate -> start pass -> fixed steps { FixedUpdate hooks, FixedStep } ->
+//   start pass -> Update hooks -> LateUpdate -> routines, delayed calls -> tweens ->
+//   AfterTweens -> end of frame (destroys, scene loads) -> EndOfFrame
+// The front renders after Frame returns.
 //
 // Rules:
 // - Orders: net 100, audio 200, bundles 250, physics 300, canvas 400, render 500, sdk 600.
@@ -14,15 +21,27 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
-
-#include "runtime/core/subsystem.h"
 
 namespace rt {
 
 class Engine;
 
-using ModuleFactory = std::function<std::unique_ptr<Subsystem>(Engine&)>;
+class Module {
+ public:
+  virtual ~Module() = default;
+  virtual const char* name() const = 0;
+  virtual void EarlyUpdate() {}
+  virtual void FixedStep(float /*dt*/) {}
+  virtual void LateUpdate() {}   // results here are seen by routines of the same frame
+  virtual void AfterTweens() {}  // final transforms of the frame are known
+  virtual void EndOfFrame() {}
+  virtual void OnSceneUnloaded(const std::string& /*scene*/) {}
+  virtual void Shutdown() {}
+};
+
+using ModuleFactory = std::function<std::unique_ptr<Module>(Engine&)>;
 bool RegisterModule(const char* name, int order, ModuleFactory factory);
 
 struct ModuleEntry {
@@ -36,6 +55,6 @@ const std::vector<ModuleEntry>& RegisteredModules();  // sorted by order
 
 #define RT_MODULE_CAT2(a, b) a##b
 #define RT_MODULE_CAT(a, b) RT_MODULE_CAT2(a, b)
-#define RT_REGISTER_MODULE(Name, Order, Factory)          \
+#define RT_REGISTER_MODULE(Name, Order, Factory)             \
   static const bool RT_MODULE_CAT(rt_module_, __COUNTER__) = \
       ::rt::RegisterModule(#Name, Order, Factory)

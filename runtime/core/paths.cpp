@@ -18,7 +18,9 @@
 #include "engine/log.h"
 #include "runtime/core/paths_state.h"
 
+namespace {
 namespace fs = std::filesystem;
+}  // namespace
 
 namespace rt {
 

@@ -23,9 +23,8 @@
 
 namespace engine {
 
-// Checks a scene's roots before anything of the current scene is torn down: every node an
-// object, no tree deeper than the builder takes (templates it includes counted in). False, with
-// one logged error naming the scene, when the scene cannot be built.
+// Checks a scene's roots before a load tears the current scene down (scene.cpp); false, with one
+// logged error naming the scene, when they cannot be built.
 bool CheckSceneRoots(const Json& roots, std::string_view origin);
 
 class World {

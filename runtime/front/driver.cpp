@@ -11,69 +11,9 @@
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/time.h"
+#include "runtime/core/driver_registry.h"
 #include "runtime/core/frame_state.h"
 #include "runtime/front/replay.h"
-
-namespace engine {
-
-namespace {
-struct DriverRegistry {
-  std::vector<std::pair<std::string, Driver::Command>> commands;
-  std::vector<Driver::ScreenLocator> locators;
-  std::vector<Driver::Inspector> inspectors;
-  std::vector<Driver::StatePart> stateParts;
-};
-DriverRegistry& Registry() {
-  static DriverRegistry r;
-  return r;
-}
-}  // namespace
-
-void Driver::Register(std::string name, Command command) {
-  for (auto& [n, c] : Registry().commands)
-    if (n == name) {
-      c = std::move(command);
-      return;
-    }
-  Registry().commands.emplace_back(std::move(name), std::move(command));
-}
-
-void Driver::Unregister(const std::string& name) {
-  std::erase_if(Registry().commands, [&](auto& e) { return e.first == name; });
-}
-
-void Driver::AddScreenLocator(ScreenLocator locator) {
-  Registry().locators.push_back(std::move(locator));
-}
-
-std::optional<Vec2> Driver::ScreenPointOf(const Node& node) {
-  auto locators = Registry().locators;  // a locator may register another
-  for (auto& l : locators)
-    if (auto p = l(node)) return p;
-  return std::nullopt;
-}
-
-void Driver::AddInspector(Inspector inspector) {
-  Registry().inspectors.push_back(std::move(inspector));
-}
-
-void Driver::AddStatePart(StatePart part) { Registry().stateParts.push_back(std::move(part)); }
-
-double Driver::Number(const Json& r, const char* name) {
-  auto it = r.find(name);
-  if (it == r.end() || !it->is_number())
-    throw DriverError(std::string("\"") + name + "\" must be a number");
-  return it->get<double>();
-}
-
-std::string Driver::String(const Json& r, const char* name) {
-  auto it = r.find(name);
-  if (it == r.end() || !it->is_string())
-    throw DriverError(std::string("\"") + name + "\" must be a string");
-  return it->get<std::string>();
-}
-
-}  // namespace engine
 
 namespace rt {
 
@@ -199,7 +139,7 @@ Json Driver::Run(const Json& r) {
     quit_ = true;
     return Json::object();
   }
-  for (auto& [name, command] : engine::Registry().commands)
+  for (auto& [name, command] : DriverExtensions().commands)
     if (name == cmd) {
       auto fn = command;  // a command may re-register itself
       return fn(r);
@@ -277,7 +217,7 @@ Json Driver::Find(const Json& r) {
   Json children = Json::array();
   for (engine::Node* c : n->children()) children.push_back(c->name());
   out["children"] = std::move(children);
-  auto inspectors = engine::Registry().inspectors;
+  auto inspectors = DriverExtensions().inspectors;
   for (auto& inspect : inspectors) inspect(*n, out);
   return out;
 }
@@ -306,7 +246,7 @@ Json Driver::Key(const Json& r) {
 
 Json GameState() {
   Json state = Json::object();
-  auto parts = engine::Registry().stateParts;
+  auto parts = DriverExtensions().stateParts;
   for (auto& part : parts) part(state);
   return state;
 }

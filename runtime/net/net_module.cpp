@@ -7,7 +7,7 @@
 namespace rt {
 namespace {
 
-class NetModule final : public Subsystem {
+class NetModule final : public Module {
  public:
   const char* name() const override { return "net"; }
   void LateUpdate() override { transfers_.Pump(); }

@@ -3,6 +3,9 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <mutex>
 
 #include "engine/behaviour.h"
@@ -56,6 +59,19 @@ const CurlApi& Curl() {
   return api;
 }
 
+// libcurl and its dozens of libraries take milliseconds to load and set up: that happens on a
+// worker, started by the first request, while the frames go on. Requests sent meanwhile wait.
+std::atomic<bool> g_curlWanted{false};
+const std::shared_future<void>& CurlOpening() {
+  g_curlWanted = true;
+  static const std::shared_future<void> opening =
+      std::async(std::launch::async, [] { Curl(); }).share();
+  return opening;
+}
+bool CurlOpened() {
+  return CurlOpening().wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   static_cast<std::string*>(user)->append(data, size * count);
   return size * count;
@@ -93,6 +109,7 @@ struct WebTransfers::Transfer {
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
   std::shared_ptr<WebRequest> request;
+  bool added = false;  // to the multi handle (not before libcurl is open)
   std::string statusLine;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 };
@@ -107,6 +124,8 @@ WebTransfers::~WebTransfers() {
 
 WebTransfers* WebTransfers::current() { return g_current; }
 
+bool WebTransfers::httpLibraryOpen() { return g_curlWanted && CurlOpened(); }
+
 void WebTransfers::Fail(WebRequest& request, WebRequest::Result result, std::string error) {
   request.result_ = result;
   request.error_ = std::move(error);
@@ -114,52 +133,67 @@ void WebTransfers::Fail(WebRequest& request, WebRequest::Result result, std::str
 }
 
 void WebTransfers::Start(const std::shared_ptr<WebRequest>& request) {
-  if (!Curl().ok) return Fail(*request, WebRequest::Result::ConnectionError, "no HTTP library");
-  if (!multi_) multi_ = Curl().multi_init();
-  if (!multi_) return Fail(*request, WebRequest::Result::ConnectionError, "out of transfers");
   auto t = std::make_unique<Transfer>();
   t->request = request;
-  t->easy = Curl().easy_init();
-  if (!t->easy) return Fail(*request, WebRequest::Result::ConnectionError, "out of transfers");
-  CURL* e = t->easy;
-  Curl().easy_setopt(e, CURLOPT_URL, request->url_.c_str());
+  request->transfer_ = t.get();
+  transfers_.push_back(std::move(t));
+  // The first request sets libcurl opening; until it is open, transfers begin in Pump.
+  if (CurlOpened()) Begin(transfers_.size() - 1);
+}
+
+bool WebTransfers::Begin(size_t index) {
+  Transfer& t = *transfers_[index];
+  WebRequest& request = *t.request;
+  auto fail = [&](const char* why) {
+    std::shared_ptr<WebRequest> keep = t.request;
+    Release(index);
+    Fail(request, WebRequest::Result::ConnectionError, why);
+    return false;
+  };
+  if (!Curl().ok) return fail("no HTTP library");
+  if (!multi_) multi_ = Curl().multi_init();
+  if (!multi_) return fail("out of transfers");
+  t.easy = Curl().easy_init();
+  if (!t.easy) return fail("out of transfers");
+  CURL* e = t.easy;
+  Curl().easy_setopt(e, CURLOPT_URL, request.url_.c_str());
   Curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   Curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
   Curl().easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
   Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   Curl().easy_setopt(e, CURLOPT_USERAGENT, "Tessaro");
-  Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
+  Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
   Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-  Curl().easy_setopt(e, CURLOPT_WRITEDATA, &request->body_);
+  Curl().easy_setopt(e, CURLOPT_WRITEDATA, &request.body_);
   Curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-  Curl().easy_setopt(e, CURLOPT_HEADERDATA, &t->statusLine);
-  if (request->timeoutSeconds_ > 0)
-    Curl().easy_setopt(e, CURLOPT_TIMEOUT, long(request->timeoutSeconds_));
-  if (request->method_ == "POST") {
+  Curl().easy_setopt(e, CURLOPT_HEADERDATA, &t.statusLine);
+  if (request.timeoutSeconds_ > 0)
+    Curl().easy_setopt(e, CURLOPT_TIMEOUT, long(request.timeoutSeconds_));
+  if (request.method_ == "POST") {
     Curl().easy_setopt(e, CURLOPT_POST, 1L);
-    Curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE, long(request->postBody_.size()));
-    Curl().easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request->postBody_.c_str());
-    t->headers = Curl().slist_append(t->headers, "Content-Type: application/x-www-form-urlencoded");
+    Curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE, long(request.postBody_.size()));
+    Curl().easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request.postBody_.c_str());
+    t.headers = Curl().slist_append(t.headers, "Content-Type: application/x-www-form-urlencoded");
   }
-  for (const auto& [name, value] : request->headers_)
-    t->headers = Curl().slist_append(t->headers, (name + ": " + value).c_str());
-  if (t->headers) Curl().easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
-  Curl().easy_setopt(e, CURLOPT_PRIVATE, t.get());
+  for (const auto& [name, value] : request.headers_)
+    t.headers = Curl().slist_append(t.headers, (name + ": " + value).c_str());
+  if (t.headers) Curl().easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
+  Curl().easy_setopt(e, CURLOPT_PRIVATE, &t);
   if (Curl().multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) {
-    Curl().slist_free_all(t->headers);
     Curl().easy_cleanup(e);
-    return Fail(*request, WebRequest::Result::ConnectionError, "cannot start the request");
+    t.easy = nullptr;
+    return fail("cannot start the request");
   }
-  request->transfer_ = t.get();
-  transfers_.push_back(std::move(t));
+  t.added = true;
+  return true;
 }
 
 void WebTransfers::Release(size_t index) {
   Transfer& t = *transfers_[index];
-  Curl().multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
-  Curl().easy_cleanup(t.easy);
-  Curl().slist_free_all(t.headers);
+  if (t.added) Curl().multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
+  if (t.easy) Curl().easy_cleanup(t.easy);
+  if (t.headers) Curl().slist_free_all(t.headers);
   t.request->transfer_ = nullptr;
   transfers_.erase(transfers_.begin() + std::ptrdiff_t(index));
 }
@@ -196,6 +230,9 @@ void WebTransfers::Pump() {
     WebRequest& r = *transfers_[i]->request;
     if (r.hasOwner_ && !r.owner_) Abort(r, "Request aborted: its owner was destroyed");
   }
+  if (transfers_.empty() || !CurlOpened()) return;
+  for (size_t i = 0; i < transfers_.size();)
+    if (transfers_[i]->added || Begin(i)) ++i;
   if (transfers_.empty()) return;
   auto* multi = static_cast<CURLM*>(multi_);
   int stillRunning = 0;
@@ -211,6 +248,7 @@ void WebTransfers::Pump() {
     Release(size_t(it - transfers_.begin()));
   }
   for (auto& t : transfers_) {
+    if (!t->added) continue;
     curl_off_t length = -1;
     Curl().easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     if (length > 0) t->request->expectedBytes_ = uint64_t(length);

@@ -20,15 +20,19 @@ class WebTransfers {
   // Moves every transfer on without blocking and finishes those that are done.
   void Pump();
   size_t running() const { return transfers_.size(); }
+  // Whether libcurl is open (it opens on a worker after the first request).
+  static bool httpLibraryOpen();
 
   static void Fail(WebRequest& request, WebRequest::Result result, std::string error);
 
  private:
   struct Transfer;
+  // Hands the transfer to libcurl; false (and the request failed and gone) when it cannot.
+  bool Begin(size_t index);
   void Finish(Transfer& t, int curlCode);
   void Release(size_t index);
 
-  void* multi_;
+  void* multi_ = nullptr;
   std::vector<std::unique_ptr<Transfer>> transfers_;
 };
 

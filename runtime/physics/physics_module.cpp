@@ -9,7 +9,7 @@
 namespace rt {
 namespace {
 
-class PhysicsModule final : public Subsystem {
+class PhysicsModule final : public Module {
  public:
   const char* name() const override { return "physics"; }
   void FixedStep(float dt) override { world_.Step(dt); }

@@ -8,21 +8,19 @@
 
 #include "engine/log.h"
 #include "engine/node.h"
+#include "runtime/mesh/mesh_library.h"
 
 namespace rt {
 
 namespace {
 PhysicsWorld* current = nullptr;
-MeshPointsLoader& Loader() {
-  static MeshPointsLoader loader;
-  return loader;
-}
-NodeMeshPath& MeshPathLookup() {
-  static NodeMeshPath lookup;
-  return lookup;
-}
-std::string NodeMeshPathOf(const engine::Node& node) {
-  return MeshPathLookup() ? MeshPathLookup()(node) : std::string();
+
+// The vertices of a mesh by path; empty when it is unknown or missing.
+std::vector<engine::Vec3> MeshPoints(std::string_view meshPath) {
+  std::vector<engine::Vec3> points;
+  if (MeshPtr mesh = LoadMesh(meshPath))
+    for (const MeshVertex& v : mesh->vertices) points.push_back(v.position);
+  return points;
 }
 
 // Hulls keep a thin margin: Bullet's default 4 cm would float small pieces visibly.
@@ -76,7 +74,7 @@ std::unique_ptr<btCollisionShape> MakeShape(const engine::Collider& c, engine::V
     const std::vector<engine::Vec3>* points = &hull->points();
     if (points->empty()) {
       std::string path = hull->mesh().empty() ? NodeMeshPathOf(*c.node()) : hull->mesh();
-      if (!path.empty()) fromMesh = LoadMeshPoints(path);
+      if (!path.empty()) fromMesh = MeshPoints(path);
       points = &fromMesh;
     }
     bool finite = true;
@@ -122,8 +120,8 @@ void EnableContinuousCollision(btRigidBody& r) {
 // Ray test that honours the layer mask, skips bodies without colliders and remembers which
 // child of a compound was hit.
 struct LayerRayCallback : btCollisionWorld::ClosestRayResultCallback {
-  LayerRayCallback(const btVector3& from, const btVector3& to, uint32_t mask)
-      : ClosestRayResultCallback(from, to), mask(mask) {}
+  LayerRayCallback(const btVector3& from, const btVector3& to, uint32_t layerMask)
+      : ClosestRayResultCallback(from, to), mask(layerMask) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
     auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -141,12 +139,6 @@ struct LayerRayCallback : btCollisionWorld::ClosestRayResultCallback {
   int child = 0;
 };
 }  // namespace
-
-void SetMeshPointsLoader(MeshPointsLoader loader) { Loader() = std::move(loader); }
-void SetNodeMeshPath(NodeMeshPath lookup) { MeshPathLookup() = std::move(lookup); }
-std::vector<engine::Vec3> LoadMeshPoints(std::string_view meshPath) {
-  return Loader() ? Loader()(meshPath) : std::vector<engine::Vec3>{};
-}
 
 PhysicsWorld::PhysicsWorld()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),

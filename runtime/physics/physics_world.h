@@ -27,14 +27,6 @@ class btSequentialImpulseConstraintSolver;
 
 namespace rt {
 
-// Vertices of a mesh by path (the renderer's mesh library answers); empty when unknown.
-using MeshPointsLoader = std::function<std::vector<engine::Vec3>(std::string_view meshPath)>;
-void SetMeshPointsLoader(MeshPointsLoader loader);
-std::vector<engine::Vec3> LoadMeshPoints(std::string_view meshPath);
-// The mesh path of a node's renderer, if it has one (set by the renderer as well).
-using NodeMeshPath = std::function<std::string(const engine::Node&)>;
-void SetNodeMeshPath(NodeMeshPath lookup);
-
 class PhysicsWorld {
  public:
   // One node's body (valid while it is in the world).

@@ -20,7 +20,7 @@
 #include "engine/math.h"
 #include "engine/texture.h"
 #include "runtime/render/gl_api.h"
-#include "runtime/render/mesh_library.h"
+#include "runtime/mesh/mesh_library.h"
 
 namespace rt {
 

@@ -16,8 +16,7 @@
 #include "engine/render.h"
 #include "runtime/core/engine.h"
 #include "runtime/core/module.h"
-#include "runtime/physics/physics_world.h"
-#include "runtime/render/mesh_library.h"
+#include "runtime/mesh/mesh_library.h"
 #include "runtime/render/render_host.h"
 
 namespace rt {
@@ -55,20 +54,14 @@ engine::Json Screenshot(const engine::Json& request) {
   return {{"file", file}, {"width", img->width}, {"height", img->height}};
 }
 
-class RenderModule final : public Subsystem {
+class RenderModule final : public Module {
  public:
   RenderModule() {
     engine::Driver::Register("screenshot", Screenshot);
     // Locators outlive engines; one is enough for the process.
     static std::once_flag once;
     std::call_once(once, [] {
-      // Hull colliders without points take their shape from the mesh.
-      SetMeshPointsLoader([](std::string_view path) {
-        std::vector<engine::Vec3> points;
-        if (MeshPtr mesh = LoadMesh(path))
-          for (const MeshVertex& v : mesh->vertices) points.push_back(v.position);
-        return points;
-      });
+      // Hull colliders that name no mesh take the one their node draws.
       SetNodeMeshPath([](const engine::Node& node) {
         auto* mr = node.GetBehaviour<engine::MeshRenderer>();
         return mr ? mr->mesh : std::string();

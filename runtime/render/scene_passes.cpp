@@ -153,10 +153,10 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
   Mat4 lightVp;
   if (shadows) {
     // The shadow map is redrawn only when a caster or the light moved: a resting board reuses it.
-    uint64_t key = ShadowKey(draws, lightDir);
-    if (key != shadowKey_) {
+    uint64_t shadowKey = ShadowKey(draws, lightDir);
+    if (shadowKey != shadowKey_) {
       shadowVp_ = ShadowPass(draws, lightDir);
-      shadowKey_ = key;
+      shadowKey_ = shadowKey;
     }
     lightVp = shadowVp_;
   }

@@ -4,7 +4,6 @@
 
 #include "engine/attribution.h"
 #include "runtime/core/module.h"
-#include "runtime/core/subsystem.h"
 
 namespace engine {
 
@@ -32,7 +31,7 @@ void Attribution::ClearRecord() { attributionRecord().clear(); }
 namespace rt {
 namespace {
 // Only here so every engine starts with an empty attributionRecord.
-class AttributionModule final : public Subsystem {
+class AttributionModule final : public Module {
  public:
   AttributionModule() { engine::Attribution::ClearRecord(); }
   ~AttributionModule() override { engine::Attribution::ClearRecord(); }

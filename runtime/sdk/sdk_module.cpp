@@ -39,7 +39,7 @@ engine::Json NativeQuery(const engine::Json&) {
           {"reviews", engine::Native::reviewRequests()}};
 }
 
-class SdkModule final : public Subsystem {
+class SdkModule final : public Module {
  public:
   SdkModule() {
     engine::Native::ClearRecord();

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "board/board_hooks.h"
 #include "board/catalogue.h"
 #include "board/object_motion.h"
 #include "board/pemi_data_manager.h"
@@ -247,6 +248,35 @@ TEST_F(GameCtrlTest, ClearingTheBoardWinsOnce) {
   EXPECT_TRUE(ctrl().resultShown());
   Run(1.0f);
   EXPECT_EQ(wins_, 1);
+}
+
+// Outside the game scene's host nobody opens the result panels: the board logs the result and
+// goes on as after a shown panel.
+TEST_F(GameCtrlTest, WithoutTheResultPanelTheBoardLogsTheWin) {
+  StartAtLevel(0);
+  Run(1.0f);
+  BoardHooks::Get().showWin = nullptr;
+  tessaro::test::LogCapture log;
+  for (int i = 0; i < 3; ++i) {
+    TapObject(ctrl().PingTaiProp[0].get());
+    Run(0.3f);
+  }
+  Run(0.5f);
+  EXPECT_TRUE(ctrl().resultShown());
+  EXPECT_TRUE(log.Contains("the board is cleared (no result panel)"));
+}
+
+TEST_F(GameCtrlTest, WithoutTheRevivePanelTheBoardLogsTheFullTray) {
+  StartAtLevel(8);  // seven kinds, one of each into the tray
+  LayOutAndSettle();
+  BoardHooks::Get().showRevive = nullptr;
+  tessaro::test::LogCapture log;
+  for (const std::string& k : PlatformKinds()) {
+    TapObject(OnPlatform(k));
+    Run(0.3f);
+  }
+  EXPECT_EQ(ctrl().ChooseProp.size(), 7u);
+  EXPECT_TRUE(log.Contains("the tray is full (no revive panel)"));
 }
 
 TEST_F(GameCtrlTest, OpenPanelRaisesTheMaskThatBlocksTaps) {

@@ -30,8 +30,8 @@ std::string Num(float v) {
 
 // A timed action that records its start (on the clock it is given), completion and kill.
 struct Act : Norvane::Clown {
-  Act(Trace* trace, std::string name, float block, std::function<float()> clock)
-      : trace(trace), name(std::move(name)), clock(std::move(clock)) {
+  Act(Trace* t, std::string actName, float block, std::function<float()> startClock)
+      : trace(t), name(std::move(actName)), clock(std::move(startClock)) {
     SetBlockTime(block);
   }
   void Excute() override { trace->push_back(name + " start " + Num(clock())); }

@@ -16,7 +16,7 @@ using Norvane::SceneObject;
 using Norvane::UpdateContainer;
 
 struct Item : SceneObject {
-  explicit Item(int id) : id(id) {}
+  explicit Item(int itemId) : id(itemId) {}
   int id;
 };
 

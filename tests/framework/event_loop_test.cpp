@@ -23,7 +23,7 @@ using Norvane::NorvaneFrameworkException;
 
 struct Ping : BaseEvent {
   int n = 0;
-  explicit Ping(int n = 0) : n(n) {}
+  explicit Ping(int count = 0) : n(count) {}
 };
 struct LoudPing : Ping {};
 

@@ -17,8 +17,8 @@ using Norvane::SceneObject;
 using Trace = std::vector<std::string>;
 
 struct Cmd : ICommand {
-  Cmd(Trace* t, std::string name, std::function<void()> also = {})
-      : trace(t), name(std::move(name)), also(std::move(also)) {}
+  Cmd(Trace* t, std::string cmdName, std::function<void()> alsoRun = {})
+      : trace(t), name(std::move(cmdName)), also(std::move(alsoRun)) {}
   void Excute() override {
     trace->push_back("exec " + name);
     if (also) also();
@@ -29,7 +29,7 @@ struct Cmd : ICommand {
 };
 
 struct Recorder {
-  Recorder(Trace* t, std::string name) : trace(t), name(std::move(name)) {}
+  Recorder(Trace* t, std::string who) : trace(t), name(std::move(who)) {}
   void Record(ICommand& cmd) {
     trace->push_back(name + " sees " + static_cast<Cmd&>(cmd).name);
     if (onNotify) onNotify();
@@ -47,8 +47,8 @@ struct Watcher : SceneObject, Norvane::INotify, Recorder {
 
 // An observer on a chain point.
 struct Link : SceneObject, Norvane::IChainNotify, Recorder {
-  Link(Trace* t, std::string name, std::string point)
-      : Recorder(t, std::move(name)), point(std::move(point)) {}
+  Link(Trace* t, std::string who, std::string chainPoint)
+      : Recorder(t, std::move(who)), point(std::move(chainPoint)) {}
   void OnNotify(ICommand& cmd) override { Record(cmd); }
   std::string ChainPoint() const override { return point; }
   std::string point;

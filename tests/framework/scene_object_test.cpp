@@ -19,7 +19,7 @@ using Trace = std::vector<std::string>;
 
 // Records its hooks; optional actions run inside them.
 struct Probe : SceneObject {
-  Probe(Trace* t, std::string name) : trace(t), name(std::move(name)) {}
+  Probe(Trace* t, std::string probeName) : trace(t), name(std::move(probeName)) {}
   void Start() override {
     trace->push_back("start " + name);
     if (onStart) onStart();

@@ -36,7 +36,7 @@ ENGINE_REGISTER_BEHAVIOUR(Loader, "Test.FrameworkLoader");
 // Counts its updates.
 struct Ticker : Norvane::SceneObject {
   int* updates;
-  explicit Ticker(int* updates) : updates(updates) {}
+  explicit Ticker(int* counter) : updates(counter) {}
   void Update() override { ++*updates; }
 };
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "engine/log.h"
-#include "runtime/render/mesh_library.h"
+#include "runtime/mesh/mesh_library.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool quiet = (engine::Log::SetEnabled(false), true);

@@ -12,12 +12,27 @@ SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "s
 CASES = [
     ("board/probe.cpp", '#include "runtime/core/world.h"', False),
     ("app/main.cpp", '#include "runtime/core/world.h"', True),
+    # The game's own order: singleton bases, the ledger, the board, then the shell and the panels.
     ("board/probe.cpp", '#include "rewards/hd_data_manager.h"', True),
+    ("board/probe.cpp", '#include "rewards/save_file.h"', True),
+    ("board/probe.cpp", '#include "shell/singleton.h"', True),
+    ("board/probe.cpp", '#include "shell/game_ui_manager.h"', False),
+    ("board/probe.cpp", '#include "rewards/panel_game.h"', False),
+    ("board/probe.cpp", '#include "rewards/save_file_backup.h"', False),
+    ("rewards/hd_data_manager.cpp", '#include "board/game_ctrl.h"', False),
+    ("rewards/save_file.cpp", '#include "shell/gi.h"', False),
+    ("rewards/hd_json_data.h", '#include "rewards/save_file.h"', True),
+    ("shell/singleton.h", '#include "shell/gi.h"', False),
+    ("platform/probe.cpp", '#include "shell/singleton.h"', False),
     ("rewards/probe.h", '#include "shell/base_panel.h"', True),
+    ("rewards/probe.cpp", '#include "board/game_ctrl.h"', True),
+    ("shell/probe.cpp", '#include "rewards/panel_game.h"', True),
+    ("shell/probe.cpp", '#include "board/board_hooks.h"', True),
     ("platform/probe.cpp", '#include "ui/alert_manager.h"', True),
     ("platform/probe.cpp", '#include "shell/gi.h"', False),
     ("ui/probe.cpp", '#include "services/game_utility.h"', True),
     ("services/probe.cpp", '#include "ui/alert.h"', False),
+    ("services/http_manager.cpp", '#include "shell/global_config.h"', False),
     ("framework/probe.cpp", '#include "services/game_utility.h"', False),
     ("framework/probe.cpp", '#include "engine/scene.h"', True),
     ("framework/sub/probe.cpp", '#include "framework/log.h"', True),
@@ -48,17 +63,6 @@ class CheckLayersTest(unittest.TestCase):
                 self.assertEqual(result.returncode == 0, passes, result.stderr)
                 if not passes:
                     self.assertIn(rel + ":2:", result.stderr)
-
-    def test_known_exception_covers_only_its_file(self):
-        with tempfile.TemporaryDirectory() as root:
-            os.makedirs(os.path.join(root, "services"))
-            for name in ("http_manager.cpp", "other.cpp"):
-                with open(os.path.join(root, "services", name), "w") as f:
-                    f.write('#include "shell/global_config.h"\n')
-            result = run_check(root)
-            self.assertNotEqual(result.returncode, 0)
-            self.assertIn("services/other.cpp:1:", result.stderr)
-            self.assertNotIn("http_manager.cpp", result.stderr)
 
 
 if __name__ == "__main__":

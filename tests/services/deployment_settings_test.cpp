@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/paths.h"
-#include "shell/global_config.h"
+#include "services/server_config.h"
 #include "tests/support/engine_fixture.h"
 
 using Lumo::DeploymentSettings;
@@ -73,10 +73,10 @@ TEST_F(DeploymentSettingsTest, ServerConfigFollowsTheReleaseFlagOfTheMoment) {
   ::setenv("TESSARO_DEV_SERVER_ROOT", "http://dev", 1);
   ::setenv("TESSARO_SIGNATURE_KEY", kKeyA.c_str(), 1);
   DeploymentSettings::Reload();
-  GlobalConfig::release = false;
-  EXPECT_EQ(GlobalConfig::GetServerConfig().ServerRoot, "http://dev");
-  GlobalConfig::release = true;
-  const GlobalConfig::ServerConfig& c = GlobalConfig::GetServerConfig();
+  Lumo::GameServer::release = false;
+  EXPECT_EQ(Lumo::GameServer::GetServerConfig().ServerRoot, "http://dev");
+  Lumo::GameServer::release = true;
+  const Lumo::ServerConfig& c = Lumo::GameServer::GetServerConfig();
   EXPECT_EQ(c.ServerRoot, "http://release");
   EXPECT_EQ(c.GameName, "Tessaro");
   EXPECT_EQ(c.SignatureKey, kKeyA);

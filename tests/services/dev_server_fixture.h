@@ -21,7 +21,7 @@
 #include "services/deployment_settings.h"
 #include "services/http_manager.h"
 #include "services/persistent_routines.h"
-#include "shell/global_config.h"
+#include "services/server_config.h"
 #include "tests/support/engine_fixture.h"
 #include "tools/devserver/server.h"
 

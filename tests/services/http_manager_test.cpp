@@ -187,14 +187,14 @@ TEST_F(HttpManagerTest, ReleaseRefusesPlainHttpToAnotherMachine) {
 
   // The refused post fails at once and sends nothing.
   PointSettingsAt("http://games.example", Key());
-  bool saved = GlobalConfig::release;
-  GlobalConfig::release = true;
+  bool saved = Lumo::GameServer::release;
+  Lumo::GameServer::release = true;
   std::string error;
   Run(HttpManager::Instance().HttpPost(
       "RegisterAPI", engine::WebForm{}, Lumo::TextCallback{},
       Lumo::TextCallback([&](const std::string& e) { error = e; })));
   Step(2);
-  GlobalConfig::release = saved;
+  Lumo::GameServer::release = saved;
   EXPECT_EQ(error, "insecure server root refused");
 }
 

@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/paths.h"
 #include "services/file_manager.h"
+#include "services/server_config.h"
 #include "shell/all_data_manager.h"
 #include "shell/data_manager.h"
 #include "shell/gi.h"
@@ -111,13 +112,18 @@ class ReleaseConfigTest : public DataHubTest {
 
 TEST_F(ReleaseConfigTest, FirstUseOfTheRegistrySilencesTheLog) {
   LogCapture log;
+  GlobalConfig::curChannel = GameChannel::apk;
+  Lumo::GameServer::release = false;
   engine::Log::Info("before");
   GI::Data();
   engine::Log::Error("after");
   EXPECT_TRUE(log.Contains("before"));
   EXPECT_FALSE(log.Contains("after"));
   EXPECT_EQ(GlobalConfig::curChannel, GameChannel::google);
+  // The release flag is the HTTP client's own: the next request goes to the release server.
   EXPECT_TRUE(GlobalConfig::release);
+  EXPECT_TRUE(Lumo::GameServer::release);
+  EXPECT_EQ(&GlobalConfig::GetServerConfig(), &Lumo::GameServer::GetServerConfig());
 }
 
 TEST_F(DataHubTest, VerboseKeepsTheLogOnAfterTheReleaseConfiguration) {

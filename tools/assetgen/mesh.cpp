@@ -40,11 +40,11 @@ void AddRim(Mesh& m, const Loop& loop, const PictureFrame& f, float half, double
   }
   // The rim's colour is read `inset` pixels inside the outline, where the picture has its own
   // colours rather than the dark, soft edge of the silhouette.
-  auto toPiece = [&](V2 p, V2 n, float& x, float& z, float& u, float& v) {
+  auto toPiece = [&](V2 p, V2 normal, float& x, float& z, float& u, float& v) {
     x = float((p.x - f.centreX) / f.pixelsPerUnit);
     z = float((p.y - f.centreY) / f.pixelsPerUnit);
-    u = float((p.x - n.x * inset) / f.textureWidth);
-    v = float(1.0 - (p.y - n.y * inset) / f.textureHeight);
+    u = float((p.x - normal.x * inset) / f.textureWidth);
+    v = float(1.0 - (p.y - normal.y * inset) / f.textureHeight);
   };
   // Smooth where the outline bends gently; split at sharp corners so they stay crisp.
   for (size_t i = 0; i < n; ++i) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "engine/audio.h"
+#include "runtime/audio/decoders.h"
 #include "tests/runtime/audio/sound_fixture.h"
 #include "tests/support/engine_fixture.h"
 
@@ -11,22 +15,49 @@ using tessaro::test::EncodeMp3;
 using tessaro::test::EncodeWav;
 using tessaro::test::Tone;
 
-TEST(AudioClip, GeneratedMp3DecodesToItsLength) {
+// The length is read from the frame headers before anything is decoded, and decoding later
+// gives exactly that many frames, with the tone in them.
+TEST(AudioClip, CompressedClipsKnowTheirLengthAndDecodeWhenFirstRead) {
   struct Case {
+    const char* name;
     double seconds;
     int rate, channels, kbps;
   };
-  const Case cases[] = {{1.0, 44100, 2, 128}, {0.25, 22050, 1, 64}, {2.3, 32000, 2, 96}};
+  const Case cases[] = {{"tone.mp3", 1.0, 44100, 2, 128},
+                        {"short.mp3", 0.25, 22050, 1, 64},
+                        {"odd.mp3", 2.3, 32000, 2, 96},
+                        {"tone.ogg", 1.5, 44100, 2, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.seconds) + " s at " + std::to_string(c.rate));
-    auto clip = AudioClip::Decode(
-        EncodeMp3(Tone(c.seconds, c.rate, c.channels), c.rate, c.channels, c.kbps), "tone.mp3");
+    SCOPED_TRACE(c.name);
+    auto tone = Tone(c.seconds, c.rate, c.channels);
+    bool ogg = std::string(c.name).ends_with(".ogg");
+    auto clip = AudioClip::Decode(ogg ? tessaro::test::EncodeOgg(tone, c.rate, c.channels)
+                                      : EncodeMp3(tone, c.rate, c.channels, c.kbps),
+                                  c.name);
     ASSERT_TRUE(clip);
+    EXPECT_FALSE(clip->decoded());
     EXPECT_EQ(clip->frequency(), c.rate);
     EXPECT_EQ(clip->channels(), c.channels);
-    // The encoder's delay and padding are taken off, so the length is the tone's to a few ms.
-    EXPECT_NEAR(clip->length(), c.seconds, 0.005);
-    EXPECT_EQ(clip->name(), "tone.mp3");
+    EXPECT_EQ(clip->name(), c.name);
+    // MP3: the encoder's delay and padding are taken off, so the length is the tone's to a few
+    // ms; Ogg pages carry the exact sample count.
+    EXPECT_NEAR(clip->length(), c.seconds, ogg ? 0.001 : 0.005);
+    const int64_t frames = clip->frames();
+
+    const auto& samples = clip->samples();
+    EXPECT_TRUE(clip->decoded());
+    EXPECT_EQ(clip->frames(), frames);
+    ASSERT_EQ(int64_t(samples.size()), frames * c.channels);
+    // The decoder's own count matches the one read from the headers: nothing padded or cut.
+    auto direct = ogg ? rt::audio::DecodeOgg(tessaro::test::EncodeOgg(tone, c.rate, c.channels))
+                      : rt::audio::DecodeMp3(EncodeMp3(tone, c.rate, c.channels, c.kbps));
+    ASSERT_TRUE(direct.error.empty()) << direct.error;
+    EXPECT_EQ(direct.samples.size(), samples.size());
+    // A tone, not silence, in the middle of the clip.
+    int16_t loudest = 0;
+    for (size_t i = samples.size() / 3; i < samples.size() / 3 + 400; ++i)
+      loudest = std::max<int16_t>(loudest, int16_t(std::abs(samples[i])));
+    EXPECT_GT(loudest, 8000);
   }
 }
 
@@ -36,14 +67,6 @@ TEST(AudioClip, WavKeepsItsSamples) {
   ASSERT_TRUE(clip);
   EXPECT_EQ(clip->samples(), samples);
   EXPECT_FLOAT_EQ(clip->length(), 0.1f);
-}
-
-TEST(AudioClip, OggDecodesToItsLength) {
-  auto clip = AudioClip::Decode(tessaro::test::EncodeOgg(Tone(1.5, 44100, 2), 44100, 2), "a.ogg");
-  ASSERT_TRUE(clip);
-  EXPECT_EQ(clip->frequency(), 44100);
-  EXPECT_EQ(clip->channels(), 2);
-  EXPECT_NEAR(clip->length(), 1.5, 0.001);  // Ogg pages carry the exact sample count
 }
 
 TEST(AudioClip, BadBytesGiveNullAndAnError) {
@@ -88,13 +111,18 @@ TEST(AudioClip, SoundsOverTenMinutesAreRefused) {
     double seconds;
     bool decodes;
   };
-  const Row rows[] = {{"ok.wav", 599, true}, {"long.wav", 601, false}, {"long.ogg", 601, false}};
+  const Row rows[] = {{"ok.wav", 599, true},
+                      {"long.wav", 601, false},
+                      {"long.ogg", 601, false},
+                      {"long.mp3", 601, false}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    auto tone = Tone(r.seconds, 4000, 1);
-    std::string bytes = std::string(r.name).ends_with(".ogg")
-                            ? tessaro::test::EncodeOgg(tone, 4000, 1)
-                            : EncodeWav(tone, 4000, 1);
+    const std::string name = r.name;
+    const bool mp3 = name.ends_with(".mp3");  // the lowest rate LAME encodes is 8 kHz
+    auto tone = Tone(r.seconds, mp3 ? 8000 : 4000, 1);
+    std::string bytes = name.ends_with(".ogg") ? tessaro::test::EncodeOgg(tone, 4000, 1)
+                        : mp3                  ? EncodeMp3(tone, 8000, 1, 8)
+                                               : EncodeWav(tone, 4000, 1);
     tessaro::test::LogCapture log;
     auto clip = AudioClip::Decode(bytes, r.name);
     EXPECT_EQ(static_cast<bool>(clip), r.decodes);

@@ -65,6 +65,23 @@ TEST_F(AudioSourceTest, ClipPlaysForItsLengthOnTheUnscaledClock) {
   EXPECT_EQ(s->time(), 0.0f);
 }
 
+// Headless runs keep every clip's timing without ever decoding a compressed one.
+TEST_F(AudioSourceTest, TheSilentDeviceNeverDecodesCompressedClips) {
+  auto clip = AudioClip::Decode(
+      tessaro::test::EncodeMp3(tessaro::test::Tone(0.5, 22050, 1), 22050, 1, 64), "music.mp3");
+  ASSERT_TRUE(clip);
+  AudioSource* s = Source(AudioSource::Channel::Music);
+  s->SetClip(clip);
+  s->loop = true;
+  s->Play();
+  s->PlayOneShot(clip);
+  Step(10, 0.07f);  // 0.7 s: the one-shot has ended, the loop wrapped
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_NEAR(s->time(), 0.7f - clip->length(), 2e-3f);
+  EXPECT_EQ(s->oneShotsPlaying(), 0);
+  EXPECT_FALSE(clip->decoded());
+}
+
 TEST_F(AudioSourceTest, LoopKeepsPlayingAndWraps) {
   AudioSource* s = Source();
   s->SetClip(Clip("loop.wav", 0.5));

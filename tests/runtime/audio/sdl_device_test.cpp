@@ -32,7 +32,9 @@ TEST_F(SdlDeviceTest, ClipsPlayOnMixerChannelsThatFollowTheSources) {
   ASSERT_TRUE(clip);
   s->SetClip(clip);
   s->SetVolume(0.5f);
+  EXPECT_FALSE(clip->decoded());
   s->Play();
+  EXPECT_TRUE(clip->decoded());  // a device that makes sound needs the samples
   s->PlayOneShot(clip);
   int channel = -1;
   for (uint64_t id = 1; id < 64 && channel < 0; ++id)

@@ -171,7 +171,7 @@ TEST_F(DrawListTest, ListBatchesClipsAndFadesAndIsRebuiltOnlyOnChange) {
   // A at x 145..195 px, y 560..610: screen pixels, top-left origin; bottom-left corner first.
   EXPECT_NEAR(l1.vertices[0].x, 145, 0.01f);
   EXPECT_NEAR(l1.vertices[0].y, 610, 0.01f);
-  EXPECT_EQ(l1.vertices[4].rgba, engine::PackColor(Color(1, 0, 0, 1)));
+  EXPECT_EQ(l1.vertices[4].rgba, rt::PackColor(Color(1, 0, 0, 1)));
   const uint64_t v1 = l1.version;
   Step(3);
   EXPECT_EQ(List().version, v1) << "nothing changed";
@@ -219,9 +219,9 @@ TEST_F(DrawListTest, OutlineAndShadowDrawCopiesFirst) {
   Step();
   const rt::UiDrawList& l = List();
   ASSERT_EQ(l.indices.size(), 6u * 5);
-  EXPECT_EQ(l.vertices[0].rgba, engine::PackColor(Color(0, 0, 0, 0.5f)))
+  EXPECT_EQ(l.vertices[0].rgba, rt::PackColor(Color(0, 0, 0, 0.5f)))
       << "effect colour with the graphic's alpha";
-  EXPECT_EQ(l.vertices[16].rgba, engine::PackColor(Color(1, 1, 1, 0.5f))) << "original last";
+  EXPECT_EQ(l.vertices[16].rgba, rt::PackColor(Color(1, 1, 1, 0.5f))) << "original last";
   EXPECT_NEAR(l.vertices[0].x - l.vertices[16].x, 2, 0.01f) << "4 units at half scale";
 }
 

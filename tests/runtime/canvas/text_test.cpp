@@ -99,9 +99,9 @@ TEST_F(TextTest, RichColourTagsColourTheRightCharacters) {
   engine::UiMesh mesh;
   t->BuildMesh(mesh, t->node()->rect()->rect, canvas->scaleFactor());
   ASSERT_EQ(mesh.quadCount(), 6);
-  const uint32_t white = engine::PackColor(Color::White());
-  const uint32_t red = engine::PackColor(Color(1, 0, 0));
-  const uint32_t green = engine::PackColor(Color::FromBytes(0, 255, 0, 128));
+  const uint32_t white = rt::PackColor(Color::White());
+  const uint32_t red = rt::PackColor(Color(1, 0, 0));
+  const uint32_t green = rt::PackColor(Color::FromBytes(0, 255, 0, 128));
   const uint32_t want[6] = {white, white, red, red, white, green};
   for (int q = 0; q < 6; ++q)
     for (int k = 0; k < 4; ++k) EXPECT_EQ(mesh.vertices[q * 4 + k].rgba, want[q]) << "quad " << q;

@@ -14,7 +14,7 @@
 #include "engine/time.h"
 #include "engine/tween.h"
 #include "runtime/core/engine.h"
-#include "runtime/core/subsystem.h"
+#include "runtime/core/module.h"
 #include "tests/support/engine_fixture.h"
 
 using engine::Node;
@@ -36,7 +36,7 @@ class FrameProbe : public engine::Behaviour {
 };
 
 // Stands where physics and the other engine services run.
-class ServiceProbe : public rt::Subsystem {
+class ServiceProbe : public rt::Module {
  public:
   explicit ServiceProbe(std::shared_ptr<Journal> j) : journal(std::move(j)) {}
   std::shared_ptr<Journal> journal;
@@ -76,7 +76,7 @@ class FrameOrder : public tessaro::test::EngineTest {
 };
 
 TEST_F(FrameOrder, OneFrameRunsItsPhasesInOrder) {
-  engine().AddSubsystem(&services);
+  engine().AddModule(&services);
   engine().LoadFirstScene("Here");
   engine::SceneManager::AddUnloadedListener(
       [j = journal](const std::string& s) { j->push_back("unloaded " + s); });

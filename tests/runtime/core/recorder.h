@@ -15,8 +15,8 @@ using Journal = std::vector<std::string>;
 class Recorder : public engine::Behaviour {
  public:
   Recorder() = default;
-  Recorder(std::shared_ptr<Journal> j, std::string tag)
-      : journal(std::move(j)), tag(std::move(tag)) {}
+  Recorder(std::shared_ptr<Journal> j, std::string name)
+      : journal(std::move(j)), tag(std::move(name)) {}
   std::shared_ptr<Journal> journal;
   std::string tag;
   bool recordFrames = true;

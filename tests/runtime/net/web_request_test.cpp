@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
 #include "engine/behaviour.h"
 #include "engine/node.h"
 #include "engine/web.h"
+#include "runtime/net/web_transfers.h"
 #include "tests/runtime/net/step_until.h"
 #include "tests/support/engine_fixture.h"
 
@@ -90,6 +92,31 @@ TEST_F(WebRequestTest, GetAnswersBodyAndCode) {
   EXPECT_EQ(r->text(), "hello world");
   EXPECT_EQ(r->error(), "");
   EXPECT_FLOAT_EQ(r->downloadProgress(), 1.0f);
+}
+
+// The first request sets libcurl opening on a worker: Send answers at once and the frames go on,
+// and what was sent meanwhile is sent (or stays aborted) once the library is there. In a fresh
+// process of its own, where nothing has opened libcurl yet.
+TEST_F(WebRequestTest, TheFirstRequestDoesNotWaitForTheHttpLibrary) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const bool openBefore = engine::WebTransfers::httpLibraryOpen();
+        auto first = WebRequest::Get(Url("/hello"))->Send();
+        auto dropped = WebRequest::Get(Url("/hello"))->Send();
+        const bool openAfterSend = engine::WebTransfers::httpLibraryOpen();
+        dropped->Abort();
+        const bool finished = Finish(first);
+        int fault = openBefore                             ? 1
+                    : openAfterSend                        ? 2
+                    : !finished                            ? 3
+                    : first->text() != "hello world"       ? 4
+                    : dropped->result() != Result::Aborted ? 5
+                                                           : 0;
+        std::fprintf(stderr, "fault %d\n", fault);
+        _exit(fault);  // the server's thread is still running: no exit handlers
+      },
+      testing::ExitedWithCode(0), "fault 0");
 }
 
 TEST_F(WebRequestTest, ErrorStatusKeepsTheBodyAndSaysWhy) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/layers.h"
 #include "engine/node.h"
 #include "engine/scene.h"
+#include "runtime/mesh/mesh_library.h"
 #include "runtime/physics/physics_world.h"
 #include "tests/support/engine_fixture.h"
 
@@ -358,6 +360,44 @@ TEST_F(PhysicsTest, DegenerateHullIsLoggedAndNotHit) {
     engine::Destroy(n);
     Run(1);
   }
+}
+
+// A hull without points takes its shape from a mesh: the one it names, or else the one its
+// node draws. Physics reads the mesh itself; no renderer is linked here.
+TEST_F(PhysicsTest, HullWithoutPointsTakesTheMeshShape) {
+  struct Row {
+    const char* name;
+    const char* hullMesh;
+    const char* nodeMesh;      // what the node draws ("" for nothing)
+    std::optional<float> top;  // the ray's hit height, none for no shape
+  };
+  const Row rows[] = {
+      {"its own mesh", "builtin:cube", "", 0.5f},
+      {"its own mesh before the node's", "builtin:sphere", "builtin:capsule", 0.5f},
+      {"the node's mesh", "", "builtin:capsule", 1.0f},
+      {"a missing mesh", "Meshes/missing.glb", "", std::nullopt},
+      {"no mesh at all", "", "", std::nullopt},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string nodeMesh = r.nodeMesh;
+    rt::SetNodeMeshPath([&](const Node&) { return nodeMesh; });
+    tessaro::test::LogCapture log;
+    Node* n = Node::Create("hull");
+    n->AddBehaviour<engine::HullCollider>()->SetMesh(r.hullMesh);
+    Run(1);
+    auto hit = Down(0, 0);
+    if (r.top) {
+      ASSERT_TRUE(hit);
+      EXPECT_NEAR(hit->point.y, *r.top, 0.02f);
+    } else {
+      EXPECT_FALSE(hit);
+      EXPECT_TRUE(log.Contains("at least four points"));
+    }
+    engine::Destroy(n);
+    Run(1);
+  }
+  rt::SetNodeMeshPath(nullptr);
 }
 
 }  // namespace

@@ -269,6 +269,6 @@ TEST_P(RenderTest, ScreenLocatorUsesTheMainCamera) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gl, RenderTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Gles" : "Desktop"; });
+                         [](const auto& testInfo) { return testInfo.param ? "Gles" : "Desktop"; });
 
 }  // namespace

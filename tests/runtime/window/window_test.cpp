@@ -170,6 +170,6 @@ TEST_F(WindowFront, PlaysARecordingWithoutTheWindowsOwnInputThenGoesOnLive) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gl, WindowFront, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Gles" : "Desktop"; });
+                         [](const auto& testInfo) { return testInfo.param ? "Gles" : "Desktop"; });
 
 }  // namespace

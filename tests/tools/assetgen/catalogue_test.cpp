@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"unknown_shape", "1,Cube,other,shape:cone\n", "unknown shape"},
         BadLine{"bad_colour", "1,Text_A,letter,glyph:A,red\n", "bad colour"},
         BadLine{"no_kind", "1,cat,animal,1F431\n", "kind:value"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(Catalogue, CommentsBlankLinesAndCarriageReturnsAreFine) {
   auto e =

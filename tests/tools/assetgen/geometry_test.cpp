@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {".......", ".#####.", ".#...#.", ".#.#.#.", ".#...#.", ".#####.", "......."},
                 2,
                 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(Trace, DropsSpecksAndFillsPinholes) {
   Image img = FromArt({"......", ".####.", ".####.", ".####.", "......"}, 10);

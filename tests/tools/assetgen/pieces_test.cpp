@@ -158,8 +158,9 @@ TEST_P(PieceCase, BackReadsLikeTheFront) {
   EXPECT_LT(slope[1], 0) << e.name << ": back shows the picture mirrored";
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, PieceCase, ::testing::Range(0, 192),
-                         [](const auto& info) { return Entries()[size_t(info.param)].name; });
+INSTANTIATE_TEST_SUITE_P(Catalogue, PieceCase, ::testing::Range(0, 192), [](const auto& testInfo) {
+  return Entries()[size_t(testInfo.param)].name;
+});
 
 TEST(GlbFile, GarbageIsRejected) {
   EXPECT_FALSE(DecodeGlb("").has_value());

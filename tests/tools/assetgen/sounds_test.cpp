@@ -90,10 +90,11 @@ TEST_P(SoundCase, DecodesWithItsLengthAndNoClipping) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, SoundCase, ::testing::ValuesIn(SoundList()), [](const auto& info) {
-  std::string n = info.param.file;
-  return n.substr(0, n.find('.'));
-});
+INSTANTIATE_TEST_SUITE_P(All, SoundCase, ::testing::ValuesIn(SoundList()),
+                         [](const auto& testInfo) {
+                           std::string n = testInfo.param.file;
+                           return n.substr(0, n.find('.'));
+                         });
 
 TEST(Sounds, UnknownNameIsRejected) { EXPECT_THROW(MakeSound("nope.mp3"), std::invalid_argument); }
 

@@ -102,7 +102,7 @@ TEST_P(StorageTest, ConcurrentRegistrationsAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StorageTest, ::testing::Values("sqlite", "postgresql"),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& testInfo) { return testInfo.param; });
 
 // Runs one statement on the file directly and returns the first column of the first row.
 std::string SqliteQuery(const std::string& file, const char* sql) {

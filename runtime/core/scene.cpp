@@ -1,4 +1,7 @@
-// Templates and scenes: loading JSON node trees, building them, and writing them back.
+// Templates and scenes: loading JSON node trees, building them, writing them back, and
+// switching scenes at the end of a frame.
+#include "engine/scene.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -12,7 +15,6 @@
 #include "engine/paths.h"
 #include "engine/rect_transform.h"
 #include "engine/registry.h"
-#include "engine/scene.h"
 #include "runtime/core/world.h"
 
 namespace engine {
@@ -94,62 +96,6 @@ void Resources::ClearCache() { Cache().clear(); }
 
 void Resources::UnloadUnusedAssets() {
   std::erase_if(Cache(), [](const auto& kv) { return kv.second.use_count() == 1; });
-}
-
-// ---------------------------------------------------------------- fields
-
-Fields::Fields(Json& data, bool reading, Node* root, std::string owner)
-    : data_(data), reading_(reading), root_(root), owner_(std::move(owner)) {}
-
-Node* Fields::ResolveNode(const Json& j, std::string_view name) {
-  if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string()) {
-    Mismatch(name);
-    return nullptr;
-  }
-  std::string path = j["ref"].get<std::string>();
-  Node* n = nullptr;
-  if (!path.empty() && path[0] == '/') {
-    std::string_view rest = std::string_view(path).substr(1);
-    size_t slash = rest.find('/');
-    std::string_view first = rest.substr(0, slash);
-    if (sceneRoots_)
-      for (Node* r : *sceneRoots_)
-        if (r->name() == first) {
-          n = slash == std::string_view::npos ? r : r->Find(rest.substr(slash + 1));
-          break;
-        }
-  } else {
-    n = path.empty() ? root_ : (root_ ? root_->Find(path) : nullptr);
-  }
-  if (!n)
-    Log::Warning(owner_ + "." + std::string(name) + ": no node '" + path + "' in the template");
-  return n;
-}
-
-Behaviour* Fields::FindNamedBehaviour(Node* n, const Json& j) {
-  if (!j.contains("type") || !j["type"].is_string()) return nullptr;
-  std::string type = j["type"].get<std::string>();
-  for (auto& b : n->behaviours())
-    if (b->typeName() == type) return b.get();
-  return nullptr;
-}
-
-std::string Fields::PathOf(const Node* n) const {
-  std::string p;
-  for (const Node* cur = n; cur && cur != root_; cur = cur->parent())
-    p = p.empty() ? cur->name() : cur->name() + "/" + p;
-  return p;
-}
-
-std::string Fields::PathOf(const Behaviour* b) const { return PathOf(b->node()); }
-
-void Fields::Mismatch(std::string_view name) {
-  Log::Warning(owner_ + "." + std::string(name) + ": value of the wrong type, kept the default");
-}
-
-void Fields::MissingBehaviour(const Json& j, std::string_view name) {
-  Log::Warning(owner_ + "." + std::string(name) + ": node '" + j.value("ref", std::string()) +
-               "' has no behaviour of the expected type");
 }
 
 // ---------------------------------------------------------------- building
@@ -340,6 +286,9 @@ Node* Finish(Node* root, Node* parent, bool worldPositionStays = false) {
 
 }  // namespace
 
+// Checks a scene's roots before anything of the current scene is torn down: every node an
+// object, no tree deeper than the builder takes (templates it includes counted in). False, with
+// one logged error naming the scene, when the scene cannot be built.
 bool CheckSceneRoots(const Json& roots, std::string_view origin) {
   auto refuse = [&](const std::string& why) {
     Log::Error("LoadScene: " + std::string(origin) + " cannot be built: " + why);
@@ -499,5 +448,67 @@ int SceneManager::AddUnloadedListener(Listener l) {
   return World::Get().AddSceneListener(false, std::move(l));
 }
 void SceneManager::RemoveListener(int id) { World::Get().RemoveSceneListener(id); }
+
+// ---------------------------------------------------------------- scene loads
+
+static std::string ScenePath(const std::string& name) { return "Scenes/" + name; }
+
+void World::RequestSceneLoad(std::string name) {
+  if (!Resources::Exists(ScenePath(name) + ".json")) {
+    Log::Error("LoadScene: scene '" + name + "' not found (looked for Resources/" +
+               ScenePath(name) + ".json)");
+    return;
+  }
+  pendingScene_ = std::move(name);
+}
+
+void World::FlushSceneLoad() {
+  if (pendingScene_.empty()) return;
+  std::string name;
+  name.swap(pendingScene_);
+  TemplatePtr tmpl = Resources::Load(ScenePath(name));
+  if (!tmpl) return;  // Resources logged why
+  // A scene that cannot be built is not entered: the current one stays as it is.
+  const Json& data = tmpl->root();
+  static const Json kNoRoots = Json::array();
+  auto rootsIt = data.find("roots");
+  const Json& newRoots = rootsIt != data.end() ? *rootsIt : kNoRoots;
+  if (!CheckSceneRoots(newRoots, tmpl->path())) return;
+  std::string old = scene_.name_;
+  std::vector<SceneListener> listeners = sceneListeners_;
+  if (!old.empty())
+    for (auto& l : listeners)
+      if (!l.loaded) {
+        try {
+          l.fn(old);
+        } catch (...) {
+          ReportException("sceneUnloaded listener");
+        }
+      }
+  std::vector<Node*> roots = scene_.roots_;
+  for (Node* r : roots) Destroy(r, 0);
+  FlushDestroys();
+  scene_.name_ = name;
+  InstantiateScene(newRoots, tmpl->path());
+  listeners = sceneListeners_;
+  for (auto& l : listeners)
+    if (l.loaded) {
+      try {
+        l.fn(name);
+      } catch (...) {
+        ReportException("sceneLoaded listener");
+      }
+    }
+}
+
+int World::AddSceneListener(bool loaded, SceneManager::Listener l) {
+  int id = nextListenerId_++;
+  sceneListeners_.push_back({id, loaded, std::move(l)});
+  return id;
+}
+
+void World::RemoveSceneListener(int id) {
+  std::erase_if(sceneListeners_, [id](const SceneListener& l) { return l.id == id; });
+}
 
 }  // namespace engine

@@ -1,4 +1,4 @@
-#include "runtime/render/mesh_library.h"
+#include "runtime/mesh/mesh_library.h"
 
 #include <tiny_gltf.h>
 
@@ -546,6 +546,18 @@ MeshPtr LoadMesh(std::string_view path) {
   }
   cache.emplace(std::string(path), result);
   return result;
+}
+
+namespace {
+NodeMeshPath& MeshPathLookup() {
+  static NodeMeshPath lookup;
+  return lookup;
+}
+}  // namespace
+
+void SetNodeMeshPath(NodeMeshPath lookup) { MeshPathLookup() = std::move(lookup); }
+std::string NodeMeshPathOf(const engine::Node& node) {
+  return MeshPathLookup() ? MeshPathLookup()(node) : std::string();
 }
 
 }  // namespace rt

@@ -1,12 +1,15 @@
-// runtime/render/mesh_library.h: CPU meshes by path, loaded once and shared.
+// runtime/mesh/mesh_library.h: CPU meshes by path, loaded once and shared.
 //
 // "builtin:cube" (1 x 1 x 1), "builtin:sphere" (diameter 1), "builtin:cylinder" and
 // "builtin:capsule" (diameter 1, height 2, along Y), "builtin:plane" (10 x 10, facing +Y), or a
 // glTF binary resource ("Meshes/x.glb"): every triangle primitive of its default scene, with the
 // node transforms applied, and the first material's base colour and texture.
+//
+// No GL here: the renderer uploads these meshes, physics builds hull shapes from their vertices.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +18,10 @@
 
 #include "engine/math.h"
 #include "engine/texture.h"
+
+namespace engine {
+class Node;
+}
 
 namespace rt {
 
@@ -46,5 +53,11 @@ MeshPtr LoadMesh(std::string_view path);
 std::optional<MeshData> ReadGlb(std::string_view bytes, const std::string& origin);
 // Builds a mesh from parts (tests, generated shapes); computes bounds and gives it an id.
 MeshPtr MakeMesh(std::string path, std::vector<MeshVertex> vertices, std::vector<uint32_t> indices);
+
+// The mesh path a node draws, empty when it draws none. The renderer sets the lookup (its mesh
+// renderer holds the path); physics asks it for hull colliders that name no mesh of their own.
+using NodeMeshPath = std::function<std::string(const engine::Node&)>;
+void SetNodeMeshPath(NodeMeshPath lookup);
+std::string NodeMeshPathOf(const engine::Node& node);
 
 }  // namespace rt

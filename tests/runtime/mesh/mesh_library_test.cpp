@@ -1,4 +1,4 @@
-#include "runtime/render/mesh_library.h"
+#include "runtime/mesh/mesh_library.h"
 
 #include <gtest/gtest.h>
 #include <tiny_gltf.h>
