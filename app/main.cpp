@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
   wo.width = opts.width;
   wo.height = opts.height;
   wo.gles = opts.gles;
+  wo.showFrameRate = opts.showFrameRate;
   wo.drive = opts.drive;
   wo.keepLastGeometry = !opts.windowGiven;
   wo.replay = replay ? &*replay : nullptr;

@@ -7,6 +7,7 @@
 // - Textures are shared (`TexturePtr`); the renderer keeps its GPU copy while the texture lives.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -50,7 +51,28 @@ class Texture {
   std::vector<uint8_t>& pixels() { return pixels_; }
   const std::vector<uint8_t>& pixels() const { return pixels_; }
   uint32_t version() const { return version_; }
-  void MarkChanged() { ++version_; }
+  void MarkChanged() { MarkRowsChanged(0, height_); }
+  // After changing only the rows [firstRow, firstRow + rowCount): the renderer may upload just
+  // those (a glyph atlas that gained a few glyphs).
+  void MarkRowsChanged(int firstRow, int rowCount) {
+    ++version_;
+    bands_[version_ % kBands] = {version_, firstRow, firstRow + rowCount};
+  }
+  // The rows [first, end) changed since `version`; all rows when that is no longer known.
+  struct Rows {
+    int first, end;
+  };
+  Rows ChangedRowsSince(uint32_t version) const {
+    if (version >= version_) return {0, 0};
+    if (version_ - version > kBands) return {0, height_};
+    Rows r{height_, 0};
+    for (uint32_t v = version + 1; v <= version_; ++v) {
+      const Band& b = bands_[v % kBands];
+      if (b.version != v) return {0, height_};
+      r = {std::min(r.first, b.first), std::max(r.end, b.end)};
+    }
+    return {std::max(0, r.first), std::min(height_, r.end)};
+  }
 
  private:
   uint64_t id_;
@@ -59,6 +81,12 @@ class Texture {
   std::string name_;
   std::vector<uint8_t> pixels_;
   uint32_t version_ = 1;
+  static constexpr uint32_t kBands = 8;
+  struct Band {
+    uint32_t version = 0;
+    int first = 0, end = 0;
+  };
+  Band bands_[kBands];
 };
 using TexturePtr = std::shared_ptr<Texture>;
 

@@ -14,7 +14,10 @@
 namespace rt {
 
 namespace {
-constexpr int kAtlasSize = 2048;
+// The atlas starts small and doubles (once) when a screen's text does not fit it: a 2048 x 2048
+// atlas is 32 MB between its pixels here and the GPU's copy.
+constexpr int kFirstAtlasSize = 1024;
+constexpr int kMaxAtlasSize = 2048;
 constexpr int kMaxFaces = 48;
 constexpr const char* kSystemFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 }  // namespace
@@ -71,12 +74,23 @@ bool FontAtlas::available() {
     return false;
   }
   TTF_CloseFont(probe);
-  texture_ = std::make_shared<engine::Texture>(kAtlasSize, kAtlasSize);
-  texture_->SetName("ui-glyphs");
-  texture_->mipmaps = false;
-  texture_->pixels().assign(static_cast<size_t>(kAtlasSize) * kAtlasSize * 4, 0);
+  MakeTexture(kFirstAtlasSize);
   impl_->ok = true;
   return true;
+}
+
+void FontAtlas::MakeTexture(int size) {
+  if (texture_) {
+    // Labels of the last pass may still point at the old texture until they are laid out again:
+    // it stays alive, without its pixels.
+    texture_->pixels() = {};
+    retired_.push_back(texture_);
+  }
+  size_ = size;
+  texture_ = std::make_shared<engine::Texture>(size, size);
+  texture_->SetName("ui-glyphs");
+  texture_->mipmaps = false;
+  texture_->pixels().assign(static_cast<size_t>(size) * size * 4, 0);
 }
 
 const FontFace* FontAtlas::Face(int pixelSize, int style) {
@@ -101,13 +115,13 @@ const FontFace* FontAtlas::Face(int pixelSize, int style) {
 }
 
 bool FontAtlas::Pack(int w, int h, int& x, int& y) {
-  if (w + 2 > kAtlasSize || h + 2 > kAtlasSize) return false;
-  if (shelfX_ + w + 1 > kAtlasSize) {
+  if (w + 2 > size_ || h + 2 > size_) return false;
+  if (shelfX_ + w + 1 > size_) {
     shelfY_ += shelfH_ + 1;
     shelfX_ = 0;
     shelfH_ = 0;
   }
-  if (shelfY_ + h + 1 > kAtlasSize) return false;
+  if (shelfY_ + h + 1 > size_) return false;
   x = shelfX_ + 1;
   y = shelfY_ + 1;
   shelfX_ += w + 1;
@@ -121,6 +135,8 @@ void FontAtlas::Clear() {
   if (texture_) std::fill(texture_->pixels().begin(), texture_->pixels().end(), 0);
   ++generation_;
   dirty_ = true;
+  dirtyFirst_ = 0;
+  dirtyEnd_ = size_;
 }
 
 const Glyph* FontAtlas::GlyphOf(const FontFace* face, char32_t cp) {
@@ -159,13 +175,14 @@ const Glyph* FontAtlas::GlyphOf(const FontFace* face, char32_t cp) {
       int w = x1 - x0 + 1, h = y1 - y0 + 1, ax, ay;
       if (!Pack(w, h, ax, ay)) {
         SDL_FreeSurface(rgba);
-        full_ = true;  // left out for now; the canvas clears the atlas and lays out again
+        full_ = outOfRoom_ =
+            true;  // left out for now; the canvas clears the atlas and lays out again
         return nullptr;
       }
       auto& px = texture_->pixels();
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-          uint8_t* d = &px[(static_cast<size_t>(ay + y) * kAtlasSize + ax + x) * 4];
+          uint8_t* d = &px[(static_cast<size_t>(ay + y) * size_ + ax + x) * 4];
           d[0] = d[1] = d[2] = 255;
           d[3] = alphaAt(x0 + x, y0 + y);
         }
@@ -173,9 +190,11 @@ const Glyph* FontAtlas::GlyphOf(const FontFace* face, char32_t cp) {
       g.offsetY = y0;
       g.width = w;
       g.height = h;
-      const float inv = 1.0f / kAtlasSize;
+      const float inv = 1.0f / size_;
       g.uv = {ax * inv, ay * inv, w * inv, h * inv};
       dirty_ = true;
+      dirtyFirst_ = std::min(dirtyFirst_, ay);
+      dirtyEnd_ = std::max(dirtyEnd_, ay + h);
     }
     SDL_FreeSurface(rgba);
   }
@@ -184,15 +203,31 @@ const Glyph* FontAtlas::GlyphOf(const FontFace* face, char32_t cp) {
 
 bool FontAtlas::ClearIfFull() {
   if (!full_) return false;
-  engine::Log::Info("[ui] glyph atlas full: cleared, labels are laid out again");
   full_ = false;
+  // Too many faces open is not a lack of room.
+  if (outOfRoom_ && size_ < kMaxAtlasSize) {
+    MakeTexture(size_ * 2);
+    engine::Log::Info("[ui] glyph atlas grown to " + std::to_string(size_) +
+                      " pixels a side, labels are laid out again");
+  } else {
+    engine::Log::Info("[ui] glyph atlas full: cleared, labels are laid out again");
+  }
+  outOfRoom_ = false;
   Clear();
   return true;
 }
 
 void FontAtlas::Publish() {
-  if (dirty_ && texture_) texture_->MarkChanged();
+  // A cleared atlas changed everywhere; new glyphs only in the rows they went to.
+  if (dirty_ && texture_) {
+    if (dirtyEnd_ > dirtyFirst_)
+      texture_->MarkRowsChanged(dirtyFirst_, dirtyEnd_ - dirtyFirst_);
+    else
+      texture_->MarkChanged();
+  }
   dirty_ = false;
+  dirtyFirst_ = size_;
+  dirtyEnd_ = 0;
 }
 
 }  // namespace rt

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/math.h"
 #include "engine/texture.h"
@@ -56,10 +57,14 @@ class FontAtlas {
   FontAtlas();
   bool Pack(int w, int h, int& x, int& y);
   void Clear();
+  void MakeTexture(int size);
   std::unique_ptr<Impl> impl_;
   std::shared_ptr<engine::Texture> texture_;
+  std::vector<std::shared_ptr<engine::Texture>> retired_;  // smaller atlases given up
+  int size_ = 0;
   uint32_t generation_ = 1;
-  bool full_ = false, dirty_ = false;
+  bool full_ = false, dirty_ = false, outOfRoom_ = false;
+  int dirtyFirst_ = 1 << 30, dirtyEnd_ = 0;  // rows that changed since the last Publish
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
 };
 

@@ -20,6 +20,7 @@ const char* Usage() {
          "  --verbose          keep the engine log on\n"
          "  --window WxH       window size (default 540x1170)\n"
          "  --gles             OpenGL ES 3.0 context instead of desktop OpenGL 3.3\n"
+         "  --fps              frames a second and frame time by pass in the window's title\n"
          "  --version          prints the version and exits\n"
          "  --help             this text\n";
 }
@@ -52,6 +53,8 @@ bool ParseOptions(int argc, const char* const* argv, AppOptions& o, std::string&
       o.verbose = true;
     } else if (a == "--gles") {
       o.gles = true;
+    } else if (a == "--fps") {
+      o.showFrameRate = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--version") {

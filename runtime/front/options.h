@@ -11,6 +11,7 @@ struct AppOptions {
   bool drive = false;
   bool verbose = false;
   bool gles = false;
+  bool showFrameRate = false;  // --fps
   bool help = false;
   bool version = false;
   bool windowGiven = false;  // --window named a size (else the window may keep its last one)

@@ -11,6 +11,9 @@ bool GlApi::Load(ProcLoader loader, std::string& missing) {
   }
   RT_GL_FUNCTIONS(RT_GL_LOAD)
 #undef RT_GL_LOAD
+#define RT_GL_LOAD_OPTIONAL(name) name = reinterpret_cast<decltype(name)>(loader("gl" #name));
+  RT_GL_OPTIONAL_FUNCTIONS(RT_GL_LOAD_OPTIONAL)
+#undef RT_GL_LOAD_OPTIONAL
   return true;
 }
 

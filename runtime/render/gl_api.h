@@ -24,6 +24,9 @@
   X(TexSubImage2D) X(Uniform1f) X(Uniform1fv) X(Uniform1i) X(Uniform2f) X(Uniform3f) \
   X(Uniform3fv) X(Uniform4f) X(UniformMatrix3fv) X(UniformMatrix4fv) X(UseProgram) X(VertexAttribPointer) \
   X(Viewport)
+// Program binaries: in every OpenGL ES 3.0, in desktop GL only with GL_ARB_get_program_binary.
+// Null when the context lacks them.
+#define RT_GL_OPTIONAL_FUNCTIONS(X) X(GetProgramBinary) X(ProgramBinary) X(ProgramParameteri)
 // clang-format on
 
 namespace rt {
@@ -31,10 +34,12 @@ namespace rt {
 struct GlApi {
 #define RT_GL_MEMBER(name) decltype(&::gl##name) name = nullptr;
   RT_GL_FUNCTIONS(RT_GL_MEMBER)
+  RT_GL_OPTIONAL_FUNCTIONS(RT_GL_MEMBER)
 #undef RT_GL_MEMBER
 
   using ProcLoader = void* (*)(const char* name);
-  // Loads every function; false (with the first missing name in `missing`) when one is absent.
+  // Loads every function; false (with the first missing name in `missing`) when a required one
+  // is absent.
   bool Load(ProcLoader loader, std::string& missing);
 };
 

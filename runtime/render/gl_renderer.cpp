@@ -3,9 +3,11 @@
 #include "runtime/render/gl_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/log.h"
+#include "runtime/render/program_cache.h"
 #include "runtime/render/shaders.h"
 
 namespace rt {
@@ -14,6 +16,52 @@ namespace {
 constexpr int64_t kTextureIdleFrames = 600;
 // Not in the GLES 3.0 header; desktop GL has it.
 constexpr GLenum kGlFramebufferSrgb = 0x8DB9;
+
+// One mipmap level down: each texel the mean of the 2 x 2 above it (the last row or column
+// repeated where a side is odd), averaged in linear light for sRGB pictures.
+engine::Image HalveImage(const uint8_t* src, int width, int height, bool srgb) {
+  static const auto tables = [] {
+    struct {
+      float toLinear[256];
+      uint8_t toSrgb[4096];
+    } t;
+    for (int i = 0; i < 256; ++i) {
+      float c = i / 255.0f;
+      t.toLinear[i] = c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+    }
+    for (int i = 0; i < 4096; ++i) {
+      float c = i / 4095.0f;
+      c = c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1 / 2.4f) - 0.055f;
+      t.toSrgb[i] = static_cast<uint8_t>(std::lround(c * 255));
+    }
+    return t;
+  }();
+  engine::Image out;
+  out.width = std::max(1, width / 2);
+  out.height = std::max(1, height / 2);
+  out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
+  for (int y = 0; y < out.height; ++y) {
+    const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+    for (int x = 0; x < out.width; ++x) {
+      const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+      const uint8_t* p[4] = {src + (static_cast<size_t>(y0) * width + x0) * 4,
+                             src + (static_cast<size_t>(y0) * width + x1) * 4,
+                             src + (static_cast<size_t>(y1) * width + x0) * 4,
+                             src + (static_cast<size_t>(y1) * width + x1) * 4};
+      uint8_t* d = &out.rgba[(static_cast<size_t>(y) * out.width + x) * 4];
+      for (int c = 0; c < 4; ++c) {
+        if (srgb && c < 3) {
+          float sum = tables.toLinear[p[0][c]] + tables.toLinear[p[1][c]] +
+                      tables.toLinear[p[2][c]] + tables.toLinear[p[3][c]];
+          d[c] = tables.toSrgb[std::min(4095, static_cast<int>(sum * 0.25f * 4095 + 0.5f))];
+        } else {
+          d[c] = static_cast<uint8_t>((p[0][c] + p[1][c] + p[2][c] + p[3][c] + 2) / 4);
+        }
+      }
+    }
+  }
+  return out;
+}
 }  // namespace
 
 GLint GlRenderer::Program::operator[](const char* name) {
@@ -24,7 +72,8 @@ GLint GlRenderer::Program::operator[](const char* name) {
 GlRenderer::GlRenderer(GlApi gl, bool gles) : gl_(gl), gles_(gles) {}
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(GlApi::ProcLoader loader, bool gles,
-                                               std::string& error) {
+                                               std::string& error,
+                                               const std::string& programCachePath) {
   GlApi gl;
   std::string missing;
   if (!gl.Load(loader, missing)) {
@@ -32,7 +81,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(GlApi::ProcLoader loader, bool gl
     return nullptr;
   }
   std::unique_ptr<GlRenderer> r(new GlRenderer(gl, gles));
-  if (!r->Init(error)) return nullptr;
+  if (!r->Init(programCachePath, error)) return nullptr;
   return r;
 }
 
@@ -45,8 +94,40 @@ std::string GlRenderer::description() const {
 
 bool GlRenderer::Compile(Program& p, const char* vertex, const char* fragment, std::string& error) {
   std::string header = gles_ ? "#version 300 es\n" : "#version 330 core\n";
-  auto stage = [&](GLenum type, const char* body) -> GLuint {
-    std::string src = header + shaders::kCommon + body;
+  const std::string sources[2] = {header + shaders::kCommon + vertex,
+                                  header + shaders::kCommon + fragment};
+  const uint64_t key = ProgramCache::Key(sources[0], sources[1]);
+  auto locate = [&] {
+    const char* names[] = {
+        "uModel",      "uViewProj",   "uLightViewProj", "uNormalMat", "uTex",        "uShadow",
+        "uColor",      "uLightDir",   "uLightColor",    "uSky",       "uGround",     "uRimColor",
+        "uCamPos",     "uShadowOn",   "uShadowTexel",   "uMask",      "uTexel",      "uWidth",
+        "uScreen",     "uMaterial",   "uRect",          "uValue",     "uPointCount", "uPointPos",
+        "uPointColor", "uPointRange", "uFillCount",     "uFillDir",   "uFillColor"};
+    for (const char* n : names) {
+      GLint loc = gl_.GetUniformLocation(p.id, n);
+      if (loc >= 0) p.uniforms[n] = loc;
+    }
+    return true;
+  };
+  if (cache_) {
+    if (const ProgramCache::Entry* kept = cache_->Find(key)) {
+      p.id = gl_.CreateProgram();
+      gl_.ProgramBinary(p.id, kept->format, kept->bytes.data(),
+                        static_cast<GLsizei>(kept->bytes.size()));
+      GLint ok = 0;
+      gl_.GetProgramiv(p.id, GL_LINK_STATUS, &ok);
+      if (ok) {
+        ++programsFromCache_;
+        return locate();
+      }
+      // The driver refused its own binary (an update it does not announce): compile.
+      gl_.DeleteProgram(p.id);
+      p.id = 0;
+      cache_->Forget(key);
+    }
+  }
+  auto stage = [&](GLenum type, const std::string& src) -> GLuint {
     const char* text = src.c_str();
     GLuint s = gl_.CreateShader(type);
     gl_.ShaderSource(s, 1, &text, nullptr);
@@ -62,14 +143,15 @@ bool GlRenderer::Compile(Program& p, const char* vertex, const char* fragment, s
     }
     return s;
   };
-  GLuint vs = stage(GL_VERTEX_SHADER, vertex);
+  GLuint vs = stage(GL_VERTEX_SHADER, sources[0]);
   if (!vs) return false;
-  GLuint fs = stage(GL_FRAGMENT_SHADER, fragment);
+  GLuint fs = stage(GL_FRAGMENT_SHADER, sources[1]);
   if (!fs) {
     gl_.DeleteShader(vs);
     return false;
   }
   p.id = gl_.CreateProgram();
+  if (cache_) gl_.ProgramParameteri(p.id, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
   gl_.AttachShader(p.id, vs);
   gl_.AttachShader(p.id, fs);
   gl_.LinkProgram(p.id);
@@ -83,28 +165,50 @@ bool GlRenderer::Compile(Program& p, const char* vertex, const char* fragment, s
     error = std::string("shaders do not link: ") + log;
     return false;
   }
-  const char* names[] = {
-      "uModel",      "uViewProj",   "uLightViewProj", "uNormalMat", "uTex",        "uShadow",
-      "uColor",      "uLightDir",   "uLightColor",    "uSky",       "uGround",     "uRimColor",
-      "uCamPos",     "uShadowOn",   "uShadowTexel",   "uMask",      "uTexel",      "uWidth",
-      "uScreen",     "uMaterial",   "uRect",          "uValue",     "uPointCount", "uPointPos",
-      "uPointColor", "uPointRange", "uFillCount",     "uFillDir",   "uFillColor"};
-  for (const char* n : names) {
-    GLint loc = gl_.GetUniformLocation(p.id, n);
-    if (loc >= 0) p.uniforms[n] = loc;
+  if (cache_) {
+    GLint size = 0;
+    gl_.GetProgramiv(p.id, GL_PROGRAM_BINARY_LENGTH, &size);
+    ProgramCache::Entry e;
+    e.bytes.resize(static_cast<size_t>(std::max(0, size)));
+    GLsizei written = 0;
+    GLenum format = 0;
+    if (size > 0) gl_.GetProgramBinary(p.id, size, &written, &format, e.bytes.data());
+    if (written > 0) {
+      e.bytes.resize(static_cast<size_t>(written));
+      e.format = format;
+      cache_->Put(key, std::move(e));
+    }
   }
-  return true;
+  return locate();
 }
 
-bool GlRenderer::Init(std::string& error) {
+bool GlRenderer::Init(const std::string& programCachePath, std::string& error) {
+  // Kept programs need the driver's binaries: every GLES 3 context has the calls, a desktop one
+  // with GL_ARB_get_program_binary, and either may offer no format at all.
+  GLint formats = 0;
+  if (!programCachePath.empty() && gl_.GetProgramBinary && gl_.ProgramBinary &&
+      gl_.ProgramParameteri) {
+    gl_.GetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    gl_.GetError();  // a desktop context without the extension answers GL_INVALID_ENUM
+  }
+  if (formats > 0) {
+    auto text = [&](GLenum name) {
+      const char* s = reinterpret_cast<const char*>(gl_.GetString(name));
+      return std::string(s ? s : "?");
+    };
+    cache_ = std::make_unique<ProgramCache>(
+        programCachePath, text(GL_VENDOR) + " | " + text(GL_RENDERER) + " | " + text(GL_VERSION));
+    cache_->Load();
+  }
+  // The shadow map and the outline masks draw with the same flat program.
   if (!Compile(lit_, shaders::kLitVertex, shaders::kLitFragment, error) ||
-      !Compile(depth_, shaders::kDepthVertex, shaders::kMaskFragment, error) ||
-      !Compile(mask_, shaders::kDepthVertex, shaders::kMaskFragment, error) ||
+      !Compile(flat_, shaders::kDepthVertex, shaders::kMaskFragment, error) ||
       !Compile(outline_, shaders::kFullscreenVertex, shaders::kOutlineFragment, error) ||
       !Compile(image_, shaders::kFullscreenVertex, shaders::kImageFragment, error) ||
       !Compile(fxaa_, shaders::kFullscreenVertex, shaders::kFxaaFragment, error) ||
       !Compile(ui_, shaders::kUiVertex, shaders::kUiFragment, error))
     return false;
+  if (cache_) cache_->Save();
   gl_.GenVertexArrays(1, &emptyVao_);
   const uint8_t white[4] = {255, 255, 255, 255};
   gl_.GenTextures(1, &whiteTex_);
@@ -153,7 +257,7 @@ GlRenderer::~GlRenderer() {
     gl_.DeleteBuffers(1, &uiVbo_);
     gl_.DeleteBuffers(1, &uiIbo_);
   }
-  for (Program* p : {&lit_, &depth_, &mask_, &outline_, &image_, &fxaa_, &ui_})
+  for (Program* p : {&lit_, &flat_, &outline_, &image_, &fxaa_, &ui_})
     if (p->id) gl_.DeleteProgram(p->id);
 }
 
@@ -277,10 +381,34 @@ GLuint GlRenderer::TextureFor(const engine::Texture* texture, bool srgb) {
   if (fresh) gl_.GenTextures(1, &g.id);
   gl_.BindTexture(GL_TEXTURE_2D, g.id);
   gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl_.TexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, texture->width(),
-                 texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, texture->pixels().data());
-  bool nearest = texture->filter == engine::Texture::Filter::Nearest;
-  if (texture->mipmaps && !nearest) gl_.GenerateMipmap(GL_TEXTURE_2D);
+  const bool nearest = texture->filter == engine::Texture::Filter::Nearest;
+  const bool mipmaps = texture->mipmaps && !nearest;
+  const GLint internal = srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+  const int w = texture->width(), h = texture->height();
+  const uint8_t* pixels = texture->pixels().data();
+  if (fresh) {
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  } else {
+    // Only the rows that changed (a glyph atlas grows a few rows at a time): a whole 2048 x 2048
+    // atlas costs a software renderer the better part of 100 ms.
+    engine::Texture::Rows rows =
+        mipmaps ? engine::Texture::Rows{0, h} : texture->ChangedRowsSince(g.version);
+    if (rows.end > rows.first)
+      gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.first, w, rows.end - rows.first, GL_RGBA,
+                        GL_UNSIGNED_BYTE, pixels + static_cast<size_t>(rows.first) * w * 4);
+  }
+  // The smaller levels are made here: the driver's own mipmap generation draws each level with
+  // shaders that llvmpipe compiles at their first use, 60-100 ms for each new texture kind.
+  if (mipmaps) {
+    engine::Image level{w, h, {}};
+    const uint8_t* from = pixels;
+    for (int n = 1; level.width > 1 || level.height > 1; ++n) {
+      level = HalveImage(from, level.width, level.height, srgb);
+      gl_.TexImage2D(GL_TEXTURE_2D, n, internal, level.width, level.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, level.rgba.data());
+      from = level.rgba.data();
+    }
+  }
   gl_.TexParameteri(
       GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
       nearest ? GL_NEAREST : (texture->mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR));

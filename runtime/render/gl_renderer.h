@@ -26,13 +26,16 @@
 
 namespace rt {
 
+class ProgramCache;
 struct UiDrawList;
 
 class GlRenderer {
  public:
   // Null with `error` set when the context lacks something the renderer needs.
-  static std::unique_ptr<GlRenderer> Create(GlApi::ProcLoader loader, bool gles,
-                                            std::string& error);
+  // `programCachePath`: a file in which compiled shader programs are kept between runs, where
+  // the driver offers program binaries (see program_cache.h); empty: always compile.
+  static std::unique_ptr<GlRenderer> Create(GlApi::ProcLoader loader, bool gles, std::string& error,
+                                            const std::string& programCachePath = {});
   ~GlRenderer();
 
   // Draws what `camera` (the main camera when null) sees, and the UI when `withUi`.
@@ -53,6 +56,8 @@ class GlRenderer {
   int frameWidth() const { return width_; }
   int frameHeight() const { return height_; }
   std::string description() const;
+  // Shader programs taken from the program cache at creation rather than compiled.
+  int programsFromCache() const { return programsFromCache_; }
 
   // Wall time of each pass of the last frame, in milliseconds, when timing is on (benchmarks).
   // Timing waits for the GPU after every pass, which makes the whole frame somewhat dearer.
@@ -93,7 +98,7 @@ class GlRenderer {
   };
 
   GlRenderer(GlApi gl, bool gles);
-  bool Init(std::string& error);
+  bool Init(const std::string& programCachePath, std::string& error);
   bool Compile(Program& p, const char* vertex, const char* fragment, std::string& error);
   void EnsureTargets(int width, int height);
   void DestroyTargets();
@@ -142,7 +147,9 @@ class GlRenderer {
   // With timing on: waits for the GPU and adds the time since the last mark to `slot`.
   void MarkPass(double PassTimes::*slot);
   int64_t frame_ = 0;
-  Program lit_, depth_, mask_, outline_, image_, fxaa_, ui_;
+  Program lit_, flat_, outline_, image_, fxaa_, ui_;
+  std::unique_ptr<ProgramCache> cache_;  // null: programs are compiled every time
+  int programsFromCache_ = 0;
   GLuint emptyVao_ = 0, whiteTex_ = 0;
   // The 3D passes draw into the scene target; edge smoothing copies it into the frame target,
   // which the UI is drawn over.

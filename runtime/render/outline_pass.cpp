@@ -85,19 +85,19 @@ std::vector<GlRenderer::OutlineRing> GlRenderer::OutlineMasks(const std::vector<
   gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   gl_.Enable(GL_DEPTH_TEST);
   gl_.Disable(GL_BLEND);
-  gl_.UseProgram(mask_.id);
-  gl_.UniformMatrix4fv(mask_["uViewProj"], 1, GL_FALSE, viewProj.m);
+  gl_.UseProgram(flat_.id);
+  gl_.UniformMatrix4fv(flat_["uViewProj"], 1, GL_FALSE, viewProj.m);
   // Depth of everything first, so only the visible parts of outlined meshes take a value.
   gl_.DepthFunc(GL_LESS);
   gl_.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   for (const Draw& d : draws)
-    if (d.visible) DrawMesh(d, mask_["uModel"]);
+    if (d.visible) DrawMesh(d, flat_["uModel"]);
   gl_.DepthFunc(GL_LEQUAL);
   gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   for (size_t i = 0; i < rings.size(); ++i) {
-    gl_.Uniform4f(mask_["uColor"], rings[i].value, 0, 0, 1);
+    gl_.Uniform4f(flat_["uColor"], rings[i].value, 0, 0, 1);
     for (const Draw& d : draws)
-      if (d.visible && d.node->IsChildOf(owners[i])) DrawMesh(d, mask_["uModel"]);
+      if (d.visible && d.node->IsChildOf(owners[i])) DrawMesh(d, flat_["uModel"]);
   }
   gl_.BindVertexArray(0);
   gl_.Disable(GL_SCISSOR_TEST);

@@ -245,10 +245,10 @@ Mat4 GlRenderer::ShadowPass(const std::vector<Draw>& draws, Vec3 lightDir) {
   gl_.Clear(GL_DEPTH_BUFFER_BIT);
   gl_.Enable(GL_POLYGON_OFFSET_FILL);
   gl_.PolygonOffset(1.5f, 2.0f);
-  gl_.UseProgram(depth_.id);
-  gl_.UniformMatrix4fv(depth_["uViewProj"], 1, GL_FALSE, vp.m);
+  gl_.UseProgram(flat_.id);
+  gl_.UniformMatrix4fv(flat_["uViewProj"], 1, GL_FALSE, vp.m);
   for (const Draw& d : draws)
-    if (d.castShadows) DrawMesh(d, depth_["uModel"]);
+    if (d.castShadows) DrawMesh(d, flat_["uModel"]);
   gl_.Disable(GL_POLYGON_OFFSET_FILL);
   gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   return vp;

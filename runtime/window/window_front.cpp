@@ -125,6 +125,49 @@ WindowPlacement InitialPlacement(const WindowOptions& o) {
   return p;
 }
 
+// Frames drawn a second and their mean time, and once a second one frame timed by pass (that
+// frame waits for the GPU after each pass, so it is a little dearer than the others).
+class FrameMeter {
+ public:
+  // Before a frame is drawn: whether this one is to be timed by pass.
+  bool TimeThisFrame() const { return timePasses_; }
+  // After a frame was drawn in `ms`; a line to show once a second, else empty.
+  std::string Drawn(double ms, const GlRenderer::PassTimes* passes) {
+    auto now = Clock::now();
+    if (!started_) {
+      started_ = true;
+      start_ = now;
+    }
+    ++frames_;
+    sum_ += ms;
+    if (passes) {
+      passes_ = *passes;
+      timePasses_ = false;
+    }
+    double seconds = std::chrono::duration<double>(now - start_).count();
+    if (seconds < 1) return {};
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "%.0f fps, %.1f ms a frame (by pass: 3D %.1f, shadow %.1f, masks %.1f, outline "
+                  "%.1f, smoothing %.1f, UI %.1f)",
+                  frames_ / seconds, sum_ / frames_, passes_.collect + passes_.main, passes_.shadow,
+                  passes_.masks, passes_.outline, passes_.smooth, passes_.ui);
+    frames_ = 0;
+    sum_ = 0;
+    start_ = now;
+    timePasses_ = true;
+    return line;
+  }
+
+ private:
+  bool started_ = false;
+  Clock::time_point start_;
+  int frames_ = 0;
+  double sum_ = 0;
+  bool timePasses_ = true;
+  GlRenderer::PassTimes passes_;
+};
+
 class Window {
  public:
   Window(Engine& engine, const WindowOptions& o) : engine_(engine), opts_(o) {}
@@ -172,9 +215,12 @@ class Window {
     SetIcon(window_);
     SDL_GL_MakeCurrent(window_, context_);
     SDL_GL_SetSwapInterval(1);
-    renderer_ = GlRenderer::Create(&SDL_GL_GetProcAddress, opts_.gles, error);
+    // Compiled shader programs are kept in the data folder: later starts skip the compiler.
+    renderer_ = GlRenderer::Create(&SDL_GL_GetProcAddress, opts_.gles, error,
+                                   engine::Paths::persistentDataPath() + "/gl-programs.bin");
     if (!renderer_) return false;
-    engine::Log::Info("[window] " + renderer_->description());
+    engine::Log::Info("[window] " + renderer_->description() + ", " +
+                      std::to_string(renderer_->programsFromCache()) + " shader programs kept");
     SetWindowRenderer(renderer_.get());
     engine_.SetScreenSize(opts_.width, opts_.height);
     return true;
@@ -258,13 +304,26 @@ class Window {
       if (splash_.width == 0) splash_ = MakeSplash(opts_.width, opts_.height);
       renderer_->DrawFullscreenImage(splash_, 1, dw, dh);
     } else {
+      const bool timed = opts_.showFrameRate && meter_.TimeThisFrame();
+      auto start = Clock::now();
+      if (timed) renderer_->SetPassTiming(true);
       renderer_->RenderFrame(opts_.width, opts_.height);
+      if (timed) renderer_->SetPassTiming(false);
       ShakeOffset shake = CurrentShake();
       Letterbox box = Letterbox::Fit(opts_.width, opts_.height, dw, dh);
       renderer_->Present(dw, dh, static_cast<int>(box.x + shake.x * box.scale),
                          static_cast<int>(box.y + shake.y * box.scale),
                          static_cast<int>(opts_.width * box.scale),
                          static_cast<int>(opts_.height * box.scale));
+      if (opts_.showFrameRate) {
+        renderer_->Finish();  // the frame's whole cost, not only what was queued
+        double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        std::string line = meter_.Drawn(ms, timed ? &renderer_->passTimes() : nullptr);
+        if (!line.empty()) {
+          SDL_SetWindowTitle(window_, ("Tessaro - " + line).c_str());
+          engine::Log::Info("[window] " + line);
+        }
+      }
     }
     SDL_GL_SwapWindow(window_);
   }
@@ -286,6 +345,7 @@ class Window {
   SDL_GLContext context_ = nullptr;
   std::unique_ptr<GlRenderer> renderer_;
   engine::Image splash_;
+  FrameMeter meter_;
 };
 
 }  // namespace

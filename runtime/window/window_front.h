@@ -4,7 +4,9 @@
 //   resized and shows the frame letterboxed with its aspect kept.
 // - Left mouse button is the touch, middle and right buttons 2 and 1, Escape is Back. Closing
 //   the window runs the quit hooks; focus loss and minimising run the pause hooks.
-// - Title "Tessaro", the game's icon from the data tree ("Icons/tessaro-128.png").
+// - Title "Tessaro", the game's icon from the data tree ("Icons/tessaro-128.png"). With
+//   `showFrameRate` the title also gives, once a second, the frames drawn a second, the mean
+//   frame time and one frame's time by pass (the same line goes to the engine log).
 // - Vsync on; the game's target frame rate caps the loop.
 // - With `drive`, driver lines are read from standard input on a reader thread and executed
 //   between frames; frames then advance only through "step" (as headless, so runs repeat), while
@@ -21,6 +23,7 @@ struct WindowOptions {
   int width = 540, height = 1170;
   bool gles = false;
   bool drive = false;
+  bool showFrameRate = false;
   // Opens at the size and place the window had when it last closed, and keeps them at close
   // (the preference store); the first time, centred and shrunk to fit the screen. The game's
   // frame stays width x height, scaled and letterboxed into the window.

@@ -189,6 +189,28 @@ TEST_F(TextTest, GlyphsAreRenderedOnceIntoTheAtlas) {
   EXPECT_GT(atlas->version(), version) << "a new glyph is uploaded";
 }
 
+// The atlas starts small: text that does not fit makes it grow (once) rather than churn, and the
+// old texture stays valid for whatever still points at it until it is laid out again.
+TEST_F(TextTest, AnAtlasOutOfRoomGrowsBeforeItClears) {
+  std::string s;
+  for (char32_t c = 0x6E00; c < 0x6E00 + 40; ++c) {  // 40 glyphs of 200 px: more than 1024 holds
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  Text* t = Label(s, {30000, 500}, 400);
+  t->SetWrap(false);
+  Step();
+  const rt::UiDrawList& list = rt::CanvasSystem::Get().DrawList(540, 1170);
+  EXPECT_EQ(list.indices.size(), 40u * 6) << "every glyph drawn";
+  EXPECT_EQ(rt::FontAtlas::Get().texture()->width(), 2048);
+  for (const rt::UiDrawCommand& c : list.commands) {
+    if (c.material == rt::UiDrawCommand::Material::Text) {
+      EXPECT_EQ(c.texture, rt::FontAtlas::Get().texture());
+    }
+  }
+}
+
 TEST_F(TextTest, AFullAtlasIsClearedAndTheLabelsLaidOutAgain) {
   // Glyphs of 200 px: about a hundred fill the atlas, so two sets of 80 overflow it.
   auto text = [](char32_t first) {

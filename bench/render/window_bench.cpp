@@ -1,0 +1,184 @@
+// The game's window beside a bare SDL window (bare_window.cpp: the same size, a GL context, one
+// cleared frame), each started as its own process on the display of the environment (run under
+// `xvfb-run -a`):
+//  - start: from exec to the answer of the driver's first step, which has drawn one frame (for
+//    the game the loader's splash; for `FirstLevelFrame` level 18's board, started by scene name);
+//    "Cold" starts with an empty data folder, the others with the folder of an earlier run;
+//  - memory: peak RSS of the game through 5 s of level 18 drawn in the window, of the bare
+//    window through its one frame.
+// Beside each start: the CPU time of the whole run (start, one frame, quit; all threads), which a
+// loaded machine disturbs less than the wall time.
+// Every figure is "game / bare": read them side by side from one run. TESSARO_WINDOW_BINARY names
+// another game binary to measure (a release build, or an older one side by side).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const char* GameBinary() {
+  const char* other = std::getenv("TESSARO_WINDOW_BINARY");
+  return other && *other ? other : TESSARO_BINARY;
+}
+
+// A child process spoken to over its standard input and output, one JSON line each way.
+class Driven {
+ public:
+  explicit Driven(const std::vector<std::string>& argv) {
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(toChild[0], 0);
+      dup2(fromChild[1], 1);
+      std::freopen("/dev/null", "w", stderr);
+      close(toChild[1]);
+      close(fromChild[0]);
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    in_ = toChild[1];
+    out_ = fromChild[0];
+  }
+  std::string Ask(const std::string& cmd) {
+    std::string line = cmd + "\n", answer;
+    if (write(in_, line.data(), line.size()) < 0) return {};
+    char ch;
+    while (read(out_, &ch, 1) == 1 && ch != '\n') answer += ch;
+    return answer;
+  }
+  // Quits and waits; the child's peak RSS in KiB.
+  long Finish() { return Finish(nullptr); }
+  // With `cpuSeconds`: the child's CPU time, all threads, user and system.
+  long Finish(double* cpuSeconds) {
+    Ask(R"({"cmd":"quit"})");
+    close(in_);
+    close(out_);
+    int status = 0;
+    rusage usage{};
+    wait4(pid_, &status, 0, &usage);
+    if (cpuSeconds)
+      *cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    return usage.ru_maxrss;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1, out_ = -1;
+};
+
+std::string DataDir(int level, bool fresh) {
+  std::string dir = (fs::temp_directory_path() / "tessaro-window-bench").string();
+  if (fresh) fs::remove_all(dir);
+  fs::create_directories(dir);
+  if (level > 0) std::ofstream(dir + "/gameData_0.json") << "{\"currentLV\":" << level << "}";
+  return dir;
+}
+
+std::vector<std::string> GameArgs(const std::string& dataDir, bool board) {
+  std::vector<std::string> a = {GameBinary(), "--drive",    "--assets",
+                                TESSARO_DATA, "--data-dir", dataDir};
+  if (board) a.insert(a.end(), {"--scene", "GameScene"});
+  return a;
+}
+
+bool HasDisplay() {
+  const char* d = std::getenv("DISPLAY");
+  return (d && *d) || std::getenv("WAYLAND_DISPLAY");
+}
+
+constexpr const char* kFirstStep = R"({"cmd":"step","frames":1,"dt":0.0083})";
+
+void TimeStarts(benchmark::State& state, const std::vector<std::string>& argv, bool freshData) {
+  if (!HasDisplay()) return state.SkipWithError("no display: run under xvfb-run -a");
+  double cpu = 0;
+  for (auto _ : state) {
+    if (freshData) DataDir(18, true);
+    auto t0 = Clock::now();
+    Driven c(argv);
+    std::string answer = c.Ask(kFirstStep);
+    auto t1 = Clock::now();
+    if (answer.find("\"ok\":true") == std::string::npos) state.SkipWithError("no answer");
+    double seconds = 0;
+    c.Finish(&seconds);
+    cpu += seconds;
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+  // On a loaded machine the wall time mostly says how long the process waited for a core.
+  state.counters["cpu_ms_whole_run"] =
+      cpu * 1000 / double(std::max<int64_t>(1, state.iterations()));
+}
+
+void BM_BareWindowStart(benchmark::State& state) {
+  TimeStarts(state, {TESSARO_BARE_WINDOW}, false);
+}
+void BM_GameWindowStartCold(benchmark::State& state) {
+  TimeStarts(state, GameArgs(DataDir(18, true), false), true);
+}
+void BM_GameWindowStart(benchmark::State& state) {
+  std::string dir = DataDir(18, true);
+  Driven(GameArgs(dir, false)).Finish();  // the first run leaves what a later start can reuse
+  TimeStarts(state, GameArgs(dir, false), false);
+}
+void BM_GameWindowFirstLevelFrame(benchmark::State& state) {
+  std::string dir = DataDir(18, true);
+  Driven(GameArgs(dir, true)).Finish();
+  TimeStarts(state, GameArgs(dir, true), false);
+}
+
+void BM_BareWindowPeakMemory(benchmark::State& state) {
+  if (!HasDisplay()) return state.SkipWithError("no display: run under xvfb-run -a");
+  long peak = 0;
+  for (auto _ : state) {
+    Driven c({TESSARO_BARE_WINDOW});
+    c.Ask(kFirstStep);
+    peak = std::max(peak, c.Finish());
+  }
+  state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
+}
+
+// Level 18 by scene name, 5 s of play drawn every twelfth frame (a step draws its last frame).
+void BM_GameWindowPeakMemoryLevel18(benchmark::State& state) {
+  if (!HasDisplay()) return state.SkipWithError("no display: run under xvfb-run -a");
+  long peak = 0;
+  for (auto _ : state) {
+    Driven c(GameArgs(DataDir(18, true), true));
+    for (int i = 0; i < 50; ++i) c.Ask(R"({"cmd":"step","frames":12,"dt":0.0083})");
+    if (c.Ask(R"({"cmd":"board"})").find("\"level\":18") == std::string::npos)
+      state.SkipWithError("not in level 18");
+    peak = std::max(peak, c.Finish());
+  }
+  state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
+}
+
+#define WINDOW_START(fn) \
+  BENCHMARK(fn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8)
+WINDOW_START(BM_BareWindowStart);
+WINDOW_START(BM_GameWindowStartCold);
+WINDOW_START(BM_GameWindowStart);
+WINDOW_START(BM_GameWindowFirstLevelFrame);
+BENCHMARK(BM_BareWindowPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GameWindowPeakMemoryLevel18)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

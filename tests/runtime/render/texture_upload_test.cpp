@@ -1,0 +1,161 @@
+// Texture uploads: the rows a texture marks as changed reach the GPU (and only what is known to
+// have changed is trusted), and mipmapped textures carry every level.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/texture.h"
+#include "runtime/core/ui_draw_list.h"
+#include "runtime/render/gl_renderer.h"
+#include "runtime/render/offscreen_context.h"
+#include "tests/support/engine_fixture.h"
+
+namespace {
+
+using Rows = engine::Texture::Rows;
+
+TEST(TextureRows, ChangedRowsSinceAVersion) {
+  engine::Texture t(4, 100);
+  const uint32_t start = t.version();
+  EXPECT_EQ(t.ChangedRowsSince(start).end, 0) << "nothing changed yet";
+  t.MarkRowsChanged(10, 5);
+  const uint32_t afterFirst = t.version();
+  t.MarkRowsChanged(60, 10);
+  struct Case {
+    const char* name;
+    uint32_t since;
+    int first, end;
+  };
+  const Case cases[] = {
+      {"both bands", start, 10, 70},
+      {"the last band", afterFirst, 60, 70},
+      {"a version from before the texture", start - 1, 0, 100},
+      {"up to date", t.version(), 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rows r = t.ChangedRowsSince(c.since);
+    EXPECT_EQ(r.first, c.first);
+    EXPECT_EQ(r.end, c.end);
+  }
+  // Bands out of range are clipped to the picture; a whole change spans it.
+  t.MarkRowsChanged(95, 20);
+  EXPECT_EQ(t.ChangedRowsSince(t.version() - 1).end, 100);
+  t.MarkChanged();
+  EXPECT_EQ(t.ChangedRowsSince(t.version() - 1).first, 0);
+  EXPECT_EQ(t.ChangedRowsSince(t.version() - 1).end, 100);
+  // Too many changes ago to remember each: everything.
+  const uint32_t old = t.version();
+  for (int i = 0; i < 20; ++i) t.MarkRowsChanged(50, 1);
+  EXPECT_EQ(t.ChangedRowsSince(old).first, 0);
+  EXPECT_EQ(t.ChangedRowsSince(old).end, 100);
+}
+
+// One quad of a texture over the whole frame (or its top-left corner), drawn by the UI pass.
+class QuadList final : public rt::UiDrawListProvider {
+ public:
+  const rt::UiDrawList& DrawList(int, int) override { return list; }
+  void Show(const engine::Texture* texture, float size) {
+    list.Clear();
+    for (int i = 0; i < 4; ++i)
+      list.vertices.push_back(
+          {i & 1 ? size : 0, i & 2 ? size : 0, i & 1 ? 1.0f : 0, i & 2 ? 1.0f : 0, 0xffffffffu});
+    list.indices = {0, 1, 2, 1, 3, 2};
+    rt::UiDrawCommand cmd;
+    cmd.texture = texture;
+    cmd.indexCount = 6;
+    list.commands = {cmd};
+    ++list.version;
+  }
+  rt::UiDrawList list;
+};
+
+class TextureUploadTest : public tessaro::test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    std::string error;
+    context = rt::OffscreenContext::Create(false, error);
+    renderer =
+        context ? rt::GlRenderer::Create(&rt::OffscreenContext::Proc, false, error) : nullptr;
+    skip = error;
+    previous = rt::GetUiDrawListProvider();
+    rt::SetUiDrawListProvider(&quads);
+  }
+  void TearDown() override {
+    rt::SetUiDrawListProvider(previous);
+    renderer.reset();
+    context.reset();
+    EngineTest::TearDown();
+  }
+  // The red channel at x, y (rows from the top) of a 64 x 64 frame.
+  const uint8_t* Frame(int x, int y) {
+    renderer->RenderFrame(64, 64);
+    image = renderer->ReadFrame();
+    return &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+  }
+  static void Fill(engine::Texture& t, int firstRow, int rows, uint8_t r, uint8_t g, uint8_t b) {
+    for (int y = firstRow; y < firstRow + rows; ++y)
+      for (int x = 0; x < t.width(); ++x) {
+        uint8_t* p = &t.pixels()[(static_cast<size_t>(y) * t.width() + x) * 4];
+        p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
+      }
+  }
+  std::unique_ptr<rt::OffscreenContext> context;
+  std::unique_ptr<rt::GlRenderer> renderer;
+  std::string skip;
+  rt::UiDrawListProvider* previous = nullptr;
+  QuadList quads;
+  engine::Image image;
+};
+
+TEST_F(TextureUploadTest, ChangedRowsReachTheScreen) {
+  if (!renderer) GTEST_SKIP() << "no GL: " << skip;
+  engine::Texture t(64, 64);
+  t.mipmaps = false;
+  t.pixels().resize(64 * 64 * 4);
+  Fill(t, 0, 64, 255, 0, 0);
+  quads.Show(&t, 64);
+  EXPECT_GT(Frame(32, 48)[0], 200);
+  // Two changes between frames: both bands arrive, the rows between them stay.
+  Fill(t, 4, 8, 0, 0, 255);
+  t.MarkRowsChanged(4, 8);
+  Fill(t, 40, 16, 0, 255, 0);
+  t.MarkRowsChanged(40, 16);
+  const uint8_t* top = Frame(32, 8);
+  EXPECT_LT(top[0], 40);
+  EXPECT_GT(top[2], 200) << "the first band";
+  const uint8_t* middle = Frame(32, 24);
+  EXPECT_GT(middle[0], 200) << "rows that did not change";
+  const uint8_t* low = Frame(32, 48);
+  EXPECT_LT(low[0], 40);
+  EXPECT_GT(low[1], 200) << "the second band";
+  // A whole change.
+  Fill(t, 0, 64, 255, 255, 0);
+  t.MarkChanged();
+  EXPECT_GT(Frame(32, 24)[1], 200);
+  EXPECT_GT(Frame(32, 8)[0], 200);
+}
+
+// A fine black and white checker drawn at 1/16 of its size: with every level there, the pixels are
+// an even grey; a level missing would leave the texture incomplete (black) or the minified
+// checker aliased to black or white.
+TEST_F(TextureUploadTest, MipmappedTextureIsMinifiedToItsAverage) {
+  if (!renderer) GTEST_SKIP() << "no GL: " << skip;
+  engine::Texture t(250, 250);  // not a power of two: odd sides on the way down
+  t.pixels().resize(250 * 250 * 4);
+  for (int y = 0; y < 250; ++y)
+    for (int x = 0; x < 250; ++x) {
+      uint8_t v = (x + y) % 2 ? 255 : 0;
+      uint8_t* p = &t.pixels()[(static_cast<size_t>(y) * 250 + x) * 4];
+      p[0] = p[1] = p[2] = v, p[3] = 255;
+    }
+  quads.Show(&t, 16);
+  for (int y : {3, 8, 12})
+    for (int x : {3, 8, 12}) {
+      const uint8_t* p = Frame(x, y);
+      EXPECT_NEAR(p[0], 128, 20) << x << ", " << y;
+    }
+}
+
+}  // namespace
