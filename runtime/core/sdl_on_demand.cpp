@@ -79,8 +79,6 @@ TESSARO_ON_DEMAND(Sdl, void, SDL_GetWindowPosition, (SDL_Window * window, int* x
                   (window, x, y))
 TESSARO_ON_DEMAND(Sdl, void, SDL_GetWindowSize, (SDL_Window * window, int* w, int* h),
                   (window, w, h))
-TESSARO_ON_DEMAND(Sdl, void, SDL_SetWindowTitle, (SDL_Window * window, const char* title),
-                  (window, title))
 TESSARO_ON_DEMAND(Sdl, void, SDL_SetWindowIcon, (SDL_Window * window, SDL_Surface* icon),
                   (window, icon))
 TESSARO_ON_DEMAND(Sdl, void, SDL_SetWindowTitle, (SDL_Window * window, const char* title),
