@@ -25,7 +25,8 @@ class Paths {
 namespace files {
 // Replaces `path` with `bytes` atomically (temporary "<path>.tmp<pid>" in the same folder, flush,
 // fsync, rename, fsync of the folder). Creates missing folders. False (and a logged error) when
-// it fails; the old file is then left as it was.
+// it fails; the old file is then left as it was. A file that already holds `bytes` is left as it
+// is (no write, no flush).
 bool WriteAtomic(const std::string& path, std::string_view bytes);
 std::optional<std::string> ReadAll(const std::string& path);
 bool Exists(const std::string& path);

@@ -1,7 +1,8 @@
 // engine/prefs.h: the preference store: integers, floats and strings by key.
 //
 // Rules:
-// - Kept in "prefs.json" of the writable folder, written atomically at every change.
+// - Kept in "prefs.json" of the writable folder, written atomically at the end of the frame in
+//   which it changed (changes of one frame make one write), when the engine goes, and at Save().
 // - Loaded on first use, and always before anything is written. Before an engine exists nothing
 //   is read or written (the getters answer their defaults, one error is logged).
 // - A file that is not a JSON object (or is over 1 MB) is moved aside as "prefs.json.corrupt"
@@ -28,7 +29,7 @@ class Prefs {
   static bool HasKey(std::string_view key);
   static void DeleteKey(std::string_view key);
   static void DeleteAll();
-  static void Save();  // writes now (changes are already written; kept for callers that ask)
+  static void Save();  // writes now (the game saves at pause and quit)
 };
 
 }  // namespace engine

@@ -46,6 +46,12 @@ void DataManager::Read() {
   }
   engine::files::SaveObject saved = engine::files::LoadSaveObject(path);
   held_ = saved.state == engine::files::SaveObjectState::Held;
+  if (saved.state == engine::files::SaveObjectState::Missing) {
+    // A first start: the fresh record is what a missing file reads as, so it is written only
+    // when it changes (SetUid) or when the game saves at pause and quit.
+    prefs = Prefs{};
+    return;
+  }
   if (saved.state == engine::files::SaveObjectState::Loaded) {
     try {
       Prefs read;

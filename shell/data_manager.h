@@ -7,7 +7,8 @@
 // Rules:
 // - The first Instance() applies the release configuration (the engine log goes off for the
 //   rest of the run unless the game was started with --verbose) and reads the file.
-// - A missing file gives a fresh record (uid 0), saved at once. A file that is not the record's
+// - A missing file gives a fresh record (uid 0), written when it changes or at the next Save()
+//   (a missing file reads as that record again). A file that is not the record's
 //   JSON is moved aside as "DataModel.lumo.corrupt" (".corrupt.1", ".corrupt.2" when earlier
 //   copies are kept), one error is logged, and a fresh record is saved in its place. A file that
 //   cannot be read (not a regular file, no permission) is left alone: the run goes on with a

@@ -96,6 +96,7 @@ Engine::~Engine() {
   }
   while (!ownedModules_.empty()) ownedModules_.pop_back();  // last made, first gone
   modules_.clear();
+  PrefsStore::Get().Flush();  // what the teardown changed, while the data folder is still known
   engine::Resources::ClearCache();
   current = nullptr;
 }
@@ -166,6 +167,7 @@ void Engine::Frame(float dt) {
   world.FlushDestroys();
   if (world.sceneLoadPending()) world.FlushSceneLoad();
   world.Compact();
+  PrefsStore::Get().Flush();  // the frame's preference changes in one write
 }
 
 void Engine::SetPaused(bool paused) {

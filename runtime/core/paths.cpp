@@ -133,7 +133,37 @@ void WriteWorked(const std::string& path) {
 }
 }  // namespace
 
+namespace {
+// True when `path` is a regular file holding exactly `bytes`: writing it again would only cost a
+// flush. Anything else (missing, another size, a FIFO, unreadable) is written as usual.
+bool AlreadyHolds(const std::string& path, std::string_view bytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              static_cast<uint64_t>(st.st_size) == bytes.size();
+  std::string text;
+  if (same) {
+    text.resize(bytes.size());
+    size_t got = 0;
+    while (got < text.size()) {
+      ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    same = got == text.size() && std::string_view(text) == bytes;
+  }
+  ::close(fd);
+  return same;
+}
+}  // namespace
+
 bool WriteAtomic(const std::string& path, std::string_view bytes) {
+  if (AlreadyHolds(path, bytes)) {
+    WriteWorked(path);
+    return true;
+  }
   fs::path target(path);
   std::error_code ec;
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);

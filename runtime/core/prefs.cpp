@@ -20,6 +20,7 @@ std::string PrefsStore::FilePath() const {
 
 void PrefsStore::Reset() {
   loaded_ = false;
+  pending_ = false;
   warnedEarly_ = false;
   held_ = false;
   values_ = engine::Json::object();
@@ -67,7 +68,7 @@ void PrefsStore::Set(std::string_view key, const char* type, engine::Json value)
   auto it = values_.find(key);
   if (it != values_.end() && *it == entry) return;  // unchanged: no write
   values_[std::string(key)] = std::move(entry);
-  Write();
+  pending_ = true;
 }
 
 void PrefsStore::Erase(std::string_view key) {
@@ -76,14 +77,14 @@ void PrefsStore::Erase(std::string_view key) {
   auto it = values_.find(key);
   if (it == values_.end()) return;
   values_.erase(it);
-  Write();
+  pending_ = true;
 }
 
 void PrefsStore::Clear() {
   EnsureLoaded();
   if (!loaded_) return;
   values_ = engine::Json::object();
-  Write();
+  pending_ = true;
 }
 
 bool PrefsStore::Has(std::string_view key) {
@@ -96,7 +97,12 @@ void PrefsStore::Write() {
   // disk, never an empty store over it; a file that could not be read is never written over.
   EnsureLoaded();
   if (held_ || !loaded_) return;
-  engine::files::WriteAtomic(FilePath(), values_.dump(1));
+  // A write that fails stays pending and is tried again at the next frame's end.
+  pending_ = !engine::files::WriteAtomic(FilePath(), values_.dump(1));
+}
+
+void PrefsStore::Flush() {
+  if (pending_) Write();
 }
 
 }  // namespace rt

@@ -16,7 +16,10 @@ class PrefsStore {
   void Erase(std::string_view key);
   void Clear();
   bool Has(std::string_view key);
-  void Write();
+  void Write();  // now, whether or not anything changed
+  // Writes the changes made since the last write: the engine calls it at the end of every frame
+  // and when it goes, so a change is on disk by the end of the frame that made it.
+  void Flush();
   void Reset();  // forget what was loaded (a new engine, a new data folder)
 
  private:
@@ -25,6 +28,7 @@ class PrefsStore {
   std::string FilePath() const;
   bool loaded_ = false;
   bool held_ = false;
+  bool pending_ = false;      // changed since the last write
   bool warnedEarly_ = false;  // the file is there but could not be read: never written over
   engine::Json values_ = engine::Json::object();
 };

@@ -47,13 +47,18 @@ class DataHubTest : public tessaro::test::EngineTest {
   bool verbose = true;
 };
 
-TEST_F(DataHubTest, FirstStartWritesAFreshRecordAndUidSurvivesARestart) {
+TEST_F(DataHubTest, FirstStartWritesNothingUntilTheRecordChangesAndUidSurvivesARestart) {
   DataManager& data = *DataManager::Instance();
   ASSERT_TRUE(data.prefs);
   EXPECT_EQ(data.prefs->uid, 0);
+  EXPECT_FALSE(engine::files::Exists(SavePath() + "DataModel.lumo"))
+      << "a fresh record is what a missing file reads as";
+  EXPECT_EQ(Reopen().prefs->uid, 0);
+  DataManager::Instance()->Save();  // the pause and quit save writes it
   EXPECT_EQ(FileJson(), engine::Json::parse(R"({"uid":0})"));
 
-  data.SetUid(4711);  // saved at once: a kill before the next pause keeps it
+  DataManager& again = Reopen();
+  again.SetUid(4711);  // saved at once: a kill before the next pause keeps it
   EXPECT_EQ(FileJson()["uid"], 4711);
   EXPECT_EQ(Reopen().prefs->uid, 4711);
 }

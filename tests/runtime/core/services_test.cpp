@@ -112,6 +112,68 @@ TEST_F(Prefs, AWriteThatKeepsFailingLogsOneErrorUntilItWorksAgain) {
   fs::remove(folder);
 }
 
+namespace {
+// The file's inode: a write goes through a rename, so a new inode means the file was written.
+ino_t InodeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+std::string DiskText(const std::string& path) {
+  return engine::files::ReadAll(path).value_or("(missing)");
+}
+}  // namespace
+
+TEST_F(Prefs, ChangesOfOneFrameAreOneWriteOnDiskByTheFrameEnd) {
+  std::string path = engine::Paths::persistentDataPath() + "/prefs.json";
+  engine::Prefs::SetInt("a", 1);
+  engine::Prefs::SetFloat("b", 0.5f);
+  engine::Prefs::SetString("c", "x");
+  EXPECT_FALSE(fs::exists(path)) << "nothing is written before the frame ends";
+  Step();
+  // What a process killed right after this frame would find on the next start.
+  engine::Json disk = engine::Json::parse(DiskText(path), nullptr, false);
+  EXPECT_EQ(disk["a"]["int"], 1);
+  EXPECT_EQ(disk["b"]["float"], 0.5f);
+  EXPECT_EQ(disk["c"]["string"], "x");
+
+  ino_t written = InodeOf(path);
+  engine::Prefs::SetInt("a", 1);  // no change
+  Step(3);
+  EXPECT_EQ(InodeOf(path), written) << "frames without a change write nothing";
+
+  engine::Prefs::DeleteKey("c");
+  Step();
+  EXPECT_EQ(DiskText(path).find("\"c\""), std::string::npos) << "a removal is written too";
+
+  engine::Prefs::SetInt("late", 9);  // changed after the last frame: written when the engine goes
+  Restart();
+  EXPECT_EQ(engine::Prefs::GetInt("late"), 9);
+}
+
+TEST(WriteAtomic, AFileThatAlreadyHoldsTheBytesIsNotWrittenAgain) {
+  tessaro::test::TempDir dir;
+  std::string path = dir.path() + "/save.json";
+  struct Case {
+    const char* before;
+    const char* bytes;
+    bool rewritten;
+  };
+  const Case cases[] = {
+      {"{\"a\":1}", "{\"a\":1}", false}, {"{\"a\":1}", "{\"a\":2}", true},  // the same size, other
+                                                                            // bytes
+      {"{\"a\":1}", "{\"a\":10}", true}, {"{\"a\":10}", "{\"a\":1}", true}, {"", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.before) + " -> " + c.bytes);
+    ASSERT_TRUE(engine::files::WriteAtomic(path + ".new", c.before));
+    fs::rename(path + ".new", path);
+    ino_t before = InodeOf(path);
+    EXPECT_TRUE(engine::files::WriteAtomic(path, c.bytes));
+    EXPECT_EQ(DiskText(path), c.bytes);
+    EXPECT_EQ(InodeOf(path) != before, c.rewritten);
+  }
+}
+
 TEST(Md5, KnownDigests) {
   const std::pair<const char*, const char*> cases[] = {
       {"", "D41D8CD98F00B204E9800998ECF8427E"},
