@@ -97,8 +97,10 @@ void PrefsStore::Write() {
   // disk, never an empty store over it; a file that could not be read is never written over.
   EnsureLoaded();
   if (held_ || !loaded_) return;
-  // A write that fails stays pending and is tried again at the next frame's end.
-  pending_ = !engine::files::WriteAtomic(FilePath(), values_.dump(1));
+  // A write that fails (a full disk) is tried again at the next change or save, not at every
+  // frame.
+  pending_ = false;
+  engine::files::WriteAtomic(FilePath(), values_.dump(1));
 }
 
 void PrefsStore::Flush() {
