@@ -236,12 +236,12 @@ void GameCtrl::PutBackLostPieces() {
   for (NodeRef& r : PingTaiProp) {
     Node* obj = r.get();
     if (!obj) continue;
-    auto* body = obj->GetBehaviour<engine::Rigidbody>();
-    if (!body || body->isKinematic()) continue;  // flying under a tween, not under physics
     Vec3 p = obj->position();
     bool inside = p.y >= board.min.y && p.x >= board.min.x && p.x <= board.max.x &&
                   p.z >= board.min.z && p.z <= board.max.z;
     if (inside) continue;  // false for NaN too
+    auto* body = obj->GetBehaviour<engine::Rigidbody>();
+    if (!body || body->isKinematic()) continue;  // flying under a tween, not under physics
     engine::Log::Warning("GameCtrl: '" + obj->name() + "' left the board; put back");
     // Spots in turn rather than random ones, so a seeded replay stays the same replay.
     const int spot = piecesPutBack % 15;

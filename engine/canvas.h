@@ -137,6 +137,7 @@ class CanvasScaler : public Behaviour {
 // --- CanvasGroup: alpha, interactable and raycast blocking that multiply down the tree -------
 class CanvasGroup : public Behaviour, public Fadable {
  public:
+  ~CanvasGroup() override;
   float alpha() const override { return alpha_; }
   void SetAlpha(float a) override;
   bool interactable() const { return interactable_; }
@@ -147,8 +148,12 @@ class CanvasGroup : public Behaviour, public Fadable {
   void Reflect(Fields& f) override;
   void OnEnable() override;
   void OnDisable() override;
+  // How many groups that are not interactable exist: while there are none, nothing needs to
+  // look for one above a button.
+  static int notInteractableCount();
 
  private:
+  void CountInteractable(bool was);
   float alpha_ = 1;
   bool interactable_ = true;
   bool blocksRaycasts_ = true;

@@ -1,6 +1,5 @@
 #include "framework/clown.h"
 
-#include "engine/time.h"
 #include "framework/clown_controller.h"
 
 namespace Norvane {
@@ -15,8 +14,7 @@ void Clown::InnerRun() {
 }
 
 void Clown::Update() {
-  if (!isRunning_ || isCompleted_) return;
-  m_time += engine::Time::deltaTime();
+  if (!AdvanceClock()) return;
   if (blockTime_ <= m_time) {
     isCompleted_ = true;
     OnCompleted();

@@ -15,6 +15,7 @@
 
 #include <functional>
 
+#include "engine/time.h"
 #include "framework/scene_object.h"
 
 namespace Norvane {
@@ -44,27 +45,52 @@ class IClown : public IInnerClown {
 };
 using ClownPtr = std::shared_ptr<IClown>;
 
-class Clown : public SceneObject, public IClown {
+// What a clown and a sequence of clowns both keep: whether it runs or has completed, its clock,
+// its place on the time line of a sequence it is in, and its completion callback.
+template <class Interface>
+class ClownState : public SceneObject, public Interface {
  public:
-  void Update() override;
-  void Destroy() override;
-
   bool IsRunning() const override { return isRunning_; }
   bool IsCompleted() const override { return isCompleted_; }
   float SequenceStartTime() const override { return sequenceStartTime_; }
   void SetSequenceStartTime(float t) override { sequenceStartTime_ = t; }
   float SequenceEndTime() const override { return sequenceEndTime_; }
   void SetSequenceEndTime(float t) override { sequenceEndTime_ = t; }
-  float BlockTime() const override { return blockTime_; }
-  void Run() override;
   void OnComplete(ClownCallback completedCallback) override {
     onComplete_ = std::move(completedCallback);
   }
-  void Kill() override;
-  void InnerRun() override;
 
   // Seconds since the clown started.
   float time() const { return m_time; }
+
+ protected:
+  // Moves the clock on by the frame's scaled time; false, the clock still, unless it runs and
+  // has not completed.
+  bool AdvanceClock() {
+    if (!isRunning_ || isCompleted_) return false;
+    m_time += engine::Time::deltaTime();
+    return true;
+  }
+
+  bool isRunning_ = false;
+  bool isCompleted_ = false;
+  float m_time = 0;
+  ClownCallback onComplete_;
+
+ private:
+  float sequenceStartTime_ = 0;
+  float sequenceEndTime_ = 0;
+};
+
+class Clown : public ClownState<IClown> {
+ public:
+  void Update() override;
+  void Destroy() override;
+
+  float BlockTime() const override { return blockTime_; }
+  void Run() override;
+  void Kill() override;
+  void InnerRun() override;
 
  protected:
   virtual void Excute() {}
@@ -73,13 +99,7 @@ class Clown : public SceneObject, public IClown {
   void SetBlockTime(float seconds) { blockTime_ = seconds; }
 
  private:
-  bool isRunning_ = false;
-  float m_time = 0;
-  bool isCompleted_ = false;
-  float sequenceStartTime_ = 0;
-  float sequenceEndTime_ = 0;
   float blockTime_ = 0;
-  ClownCallback onComplete_;
 };
 
 // A clown that calls a function when it starts and completes at once.

@@ -1,6 +1,5 @@
 #include "framework/clown_sequence.h"
 
-#include "engine/time.h"
 #include "framework/clown_controller.h"
 
 namespace Norvane {
@@ -44,8 +43,7 @@ void ClownSequence::InnerRun() {
 
 void ClownSequence::Update() {
   // A completed or killed sequence stays still: no late member starts, no second callback.
-  if (!isRunning_ || isCompleted_) return;
-  m_time += engine::Time::deltaTime();
+  if (!AdvanceClock()) return;
   RunSequence();
 }
 

@@ -35,7 +35,7 @@ class IClownSequence : public IClown {
   virtual IClownSequence& InsertCallback(float insert, ClownCallback callback) = 0;
 };
 
-class ClownSequence : public SceneObject, public IClownSequence {
+class ClownSequence : public ClownState<IClownSequence> {
  public:
   void Update() override;
   void Destroy() override;
@@ -46,22 +46,12 @@ class ClownSequence : public SceneObject, public IClownSequence {
   ClownSequence& AppendCallback(ClownCallback callback) override;
   ClownSequence& InsertCallback(float insert, ClownCallback callback) override;
 
-  bool IsRunning() const override { return isRunning_; }
-  bool IsCompleted() const override { return isCompleted_; }
-  float SequenceStartTime() const override { return sequenceStartTime_; }
-  void SetSequenceStartTime(float t) override { sequenceStartTime_ = t; }
-  float SequenceEndTime() const override { return sequenceEndTime_; }
-  void SetSequenceEndTime(float t) override { sequenceEndTime_ = t; }
   // The end of the time line.
   float BlockTime() const override { return latestInsertTime; }
   void Run() override;
-  void OnComplete(ClownCallback completedCallback) override {
-    onComplete_ = std::move(completedCallback);
-  }
   void Kill() override;
   void InnerRun() override;
 
-  float time() const { return m_time; }
   const std::vector<ClownPtr>& members() const { return sequencedClowns; }
 
  private:
@@ -69,12 +59,6 @@ class ClownSequence : public SceneObject, public IClownSequence {
 
   std::vector<ClownPtr> sequencedClowns;
   float latestInsertTime = 0;
-  float sequenceStartTime_ = 0;
-  float sequenceEndTime_ = 0;
-  bool isRunning_ = false;
-  bool isCompleted_ = false;
-  ClownCallback onComplete_;
-  float m_time = 0;
 };
 
 class IClownSequenceBuilder {

@@ -15,8 +15,8 @@
 #include "engine/node.h"
 #include "shell/base_panel.h"
 
-struct GameData;
-struct HD_JsonData;
+class GameData;
+class HD_JsonData;
 
 namespace Pairo {
 

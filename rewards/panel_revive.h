@@ -18,7 +18,7 @@
 #include "ui/timer.h"
 
 class GameCtrl;
-struct HD_JsonData;
+class HD_JsonData;
 
 namespace Pairo {
 

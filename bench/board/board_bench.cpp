@@ -60,7 +60,7 @@ void BM_TwoSecondsAfterATap(benchmark::State& state) {
   Game game(18);
   if (!game.ctrl()) return state.SkipWithError("no board in the scene");
   rt::PhysicsWorld& world = *rt::PhysicsWorld::Get();
-  int64_t steps = 0;
+  int64_t steps = 0, awake = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (game.ctrl()->PingTaiProp.size() < 10 || !game.ctrl()->ChooseProp.empty()) {
@@ -72,16 +72,18 @@ void BM_TwoSecondsAfterATap(benchmark::State& state) {
     if (!obj) return state.SkipWithError("nothing to tap");
     // Empty the tray quietly, so the pile alone is measured and taps never run out.
     game.ctrl()->ChooseProp.clear();
-    const int64_t before = world.stepsRun();
+    const int64_t before = world.stepsRun(), awakeBefore = world.awakeBodySteps();
     state.ResumeTiming();
     bench::Tap(*game.engine, p);
     game.Run(240);
     state.PauseTiming();
     steps += world.stepsRun() - before;
+    awake += world.awakeBodySteps() - awakeBefore;
     game.ctrl()->isCanTouch = true;
     state.ResumeTiming();
   }
   state.counters["steps_run"] = double(steps) / double(state.iterations());
+  state.counters["awake_per_step"] = steps ? double(awake) / double(steps) : 0.0;
   state.counters["us_per_frame"] = benchmark::Counter(
       double(state.iterations() * 240), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

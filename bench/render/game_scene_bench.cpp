@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -96,9 +97,15 @@ void BM_GameSceneLevel18(benchmark::State& state) {
       // timed frames above are not slowed by it).
       renderer->SetPassTiming(true);
       rt::GlRenderer::PassTimes sum;
+      double update = 0;  // the game's own frame: behaviours, motion, physics
       const int timedFrames = 30;
       for (int i = 0; i < timedFrames; ++i) {
+        const auto start = std::chrono::steady_clock::now();
         engine.Frame(kDt);
+        update +=
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count() /
+            timedFrames;
         renderer->RenderFrame(540, 1170);
         const auto& t = renderer->passTimes();
         for (auto slot : {&rt::GlRenderer::PassTimes::collect, &rt::GlRenderer::PassTimes::shadow,
@@ -108,6 +115,7 @@ void BM_GameSceneLevel18(benchmark::State& state) {
           sum.*slot += t.*slot / timedFrames;
       }
       renderer->SetPassTiming(false);
+      state.counters["ms_update"] = update;
       state.counters["ms_collect"] = sum.collect;
       state.counters["ms_shadow"] = sum.shadow;
       state.counters["ms_masks"] = sum.masks;

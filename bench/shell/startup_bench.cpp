@@ -2,6 +2,9 @@
 // the loader scene, and the peak memory of a run through the loading screen into a level; beside
 // them, the same start of an empty program linked with the game's libraries.
 // TESSARO_START_BINARY names another game binary to measure (an older build, side by side).
+// The data folders are made under TMPDIR: a first start writes its save files durably (each one
+// flushed to the disk), so on a busy disk the first-start figure is mostly the disk's; the
+// second start (the folder left by the first) writes less, and TMPDIR=/dev/shm leaves the disk out.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -65,17 +68,26 @@ long Finish(const Child& c) {
   return usage.ru_maxrss;  // KiB
 }
 
+std::string DataDir() {
+  return (std::filesystem::temp_directory_path() / "tessaro-startup-bench").string();
+}
+
 std::string FreshDataDir(int level) {
-  std::string dir = (std::filesystem::temp_directory_path() / "tessaro-startup-bench").string();
+  std::string dir = DataDir();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   if (level > 0) std::ofstream(dir + "/gameData_0.json") << "{\"currentLV\":" << level << "}";
   return dir;
 }
 
-void StartToFirstAnswer(benchmark::State& state, const char* binary) {
+void StartToFirstAnswer(benchmark::State& state, const char* binary, bool again = false) {
+  if (again) {  // the first start, not measured
+    Child first = Start(FreshDataDir(0), binary);
+    Ask(first, R"({"cmd":"step","frames":60,"dt":0.0083})");
+    Finish(first);
+  }
   for (auto _ : state) {
-    std::string dir = FreshDataDir(0);
+    std::string dir = again ? DataDir() : FreshDataDir(0);
     auto t0 = std::chrono::steady_clock::now();
     Child c = Start(dir, binary);
     std::string answer = Ask(c, R"({"cmd":"step","frames":1,"dt":0.0083})");
@@ -88,6 +100,9 @@ void StartToFirstAnswer(benchmark::State& state, const char* binary) {
 void BM_StartToFirstLoaderFrame(benchmark::State& state) {
   StartToFirstAnswer(state, GameBinary());
 }
+void BM_SecondStartToFirstLoaderFrame(benchmark::State& state) {
+  StartToFirstAnswer(state, GameBinary(), true);
+}
 void BM_ReferenceStartToFirstAnswer(benchmark::State& state) {
   StartToFirstAnswer(state, TESSARO_REFERENCE_BINARY);
 }
@@ -96,6 +111,10 @@ BENCHMARK(BM_ReferenceStartToFirstAnswer)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 BENCHMARK(BM_StartToFirstLoaderFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+BENCHMARK(BM_SecondStartToFirstLoaderFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);

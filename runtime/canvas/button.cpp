@@ -13,6 +13,8 @@ ENGINE_REGISTER_BEHAVIOUR(Toggle, "Toggle");
 ENGINE_REGISTER_BEHAVIOUR(EventTrigger, "EventTrigger");
 
 bool GroupsAllowInteraction(const Node* node) {
+  // Every button asks each frame; the walk is only worth it when some group says no.
+  if (CanvasGroup::notInteractableCount() == 0) return true;
   for (const Node* n = node; n; n = n->parent()) {
     for (auto& b : n->behaviours())
       if (auto* g = dynamic_cast<CanvasGroup*>(b.get()); g && g->enabled() && !g->interactable())

@@ -100,13 +100,27 @@ void CanvasScaler::OnEnable() { ui::MarkChanged(); }
 
 // --- CanvasGroup ---
 
+namespace {
+int notInteractableGroups = 0;
+}  // namespace
+
+CanvasGroup::~CanvasGroup() {
+  if (!interactable_) --notInteractableGroups;
+}
+int CanvasGroup::notInteractableCount() { return notInteractableGroups; }
+void CanvasGroup::CountInteractable(bool was) {
+  if (was != interactable_) notInteractableGroups += was ? 1 : -1;
+}
+
 void CanvasGroup::SetAlpha(float a) {
   if (a == alpha_) return;
   alpha_ = Clamp01(a);
   ui::MarkChanged();
 }
 void CanvasGroup::SetInteractable(bool on) {
+  const bool was = interactable_;
   interactable_ = on;
+  CountInteractable(was);
   ui::MarkChanged();
 }
 void CanvasGroup::SetBlocksRaycasts(bool on) {
@@ -114,10 +128,12 @@ void CanvasGroup::SetBlocksRaycasts(bool on) {
   ui::MarkChanged();
 }
 void CanvasGroup::Reflect(Fields& f) {
+  const bool was = interactable_;
   f("alpha", alpha_);
   f("interactable", interactable_);
   f("blocksRaycasts", blocksRaycasts_);
   alpha_ = Clamp01(alpha_);
+  CountInteractable(was);
 }
 void CanvasGroup::OnEnable() { ui::MarkChanged(); }
 void CanvasGroup::OnDisable() { ui::MarkChanged(); }

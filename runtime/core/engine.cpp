@@ -1,3 +1,19 @@
+// The frame loop. Which module runs in which hook, in the order the loop calls them (a module's
+// order number decides who goes first within a hook):
+//
+//   hook          module (order)    what it does there
+//   EarlyUpdate   audio (200)       advances the mixer by the unscaled frame time
+//                 canvas (400)      lays out changed canvases, sends the frame's pointer events
+//                 sdk (600)         ticks the advert stand-in and local notifications
+//   FixedStep     physics (300)     steps the physics world, once per fixed step
+//   LateUpdate    net (100)         moves web requests on; routines see their results this frame
+//                 bundles (250)     finishes asset bundle loads
+//   AfterTweens   canvas (400)      lays them out again with the frame's final transforms
+//   Shutdown      bundles (250)     finishes the loads still running
+//                 render (500)      drops its driver command and the off-screen target
+//
+// The attribution stand-in (610) uses no hook: it only clears the record when an engine starts
+// and ends.
 #include "runtime/core/engine.h"
 
 #include <algorithm>
@@ -148,13 +164,8 @@ void Engine::Frame(float dt) {
   Each(modules_, "AfterTweens", [](Module& m) { m.AfterTweens(); });
 
   world.FlushDestroys();
-  if (world.sceneLoadPending()) {
-    std::string old = world.scene().name();
-    Each(modules_, "OnSceneUnloaded", [&old](Module& m) { m.OnSceneUnloaded(old); });
-    world.FlushSceneLoad();
-  }
+  if (world.sceneLoadPending()) world.FlushSceneLoad();
   world.Compact();
-  Each(modules_, "EndOfFrame", [](Module& m) { m.EndOfFrame(); });
 }
 
 void Engine::SetPaused(bool paused) {

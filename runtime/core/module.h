@@ -5,10 +5,10 @@
 //   RT_REGISTER_MODULE(Physics, 300, [](rt::Engine& e) { return std::make_unique<PhysicsModule>(e);
 //   });
 //
-// Frame order (Engine::Frame):
+// Frame order (Engine::Frame; engine.cpp lists which module uses which hook):
 //   input -> EarlyUpdate -> start pass -> fixed steps { FixedUpdate hooks, FixedStep } ->
 //   start pass -> Update hooks -> LateUpdate -> routines, delayed calls -> tweens ->
-//   AfterTweens -> end of frame (destroys, scene loads) -> EndOfFrame
+//   AfterTweens -> end of frame (destroys, scene loads)
 // The front renders after Frame returns.
 //
 // Rules:
@@ -21,7 +21,6 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace rt {
@@ -36,8 +35,6 @@ class Module {
   virtual void FixedStep(float /*dt*/) {}
   virtual void LateUpdate() {}   // results here are seen by routines of the same frame
   virtual void AfterTweens() {}  // final transforms of the frame are known
-  virtual void EndOfFrame() {}
-  virtual void OnSceneUnloaded(const std::string& /*scene*/) {}
   virtual void Shutdown() {}
 };
 

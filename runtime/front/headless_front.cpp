@@ -1,14 +1,13 @@
 #include "runtime/front/headless_front.h"
 
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <string>
-#include <thread>
 
-#include "engine/time.h"
 #include "runtime/front/driver.h"
+#include "runtime/front/front_loop.h"
 #include "runtime/front/replay.h"
 
 namespace rt {
@@ -20,15 +19,14 @@ void OnSignal(int) { stopSignal = true; }
 
 int RunDriverLoop(Engine& engine, std::istream& in, std::ostream& out) {
   Driver driver(engine);
-  std::string line;
-  while (ReadDriverLine(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    out << driver.Execute(line) << '\n';
-    if (Recorder* recorder = Recorder::Active()) recorder->Flush();
-    out.flush();
-    if (driver.quitRequested() || engine.quitRequested()) break;
-  }
+  AnswerDriverLines(
+      driver, engine,
+      [&in]() -> std::optional<std::string> {
+        std::string line;
+        if (!ReadDriverLine(in, line)) return std::nullopt;
+        return line;
+      },
+      out);
   engine.RunQuitHooks();
   return driver.quitRequested() ? 0 : engine.quitCode();
 }
@@ -46,18 +44,8 @@ int RunHeadless(Engine& engine, bool drive, const Replay* replay) {
   if (drive) return RunDriverLoop(engine, std::cin, std::cout);
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  using clock = std::chrono::steady_clock;
-  auto last = clock::now();
-  while (!stopSignal && !engine.quitRequested()) {
-    int fps = engine::Time::targetFrameRate() > 0 ? engine::Time::targetFrameRate() : 60;
-    auto next = last + std::chrono::duration_cast<clock::duration>(
-                           std::chrono::duration<double>(1.0 / fps));
-    std::this_thread::sleep_until(next);
-    auto now = clock::now();
-    float dt = std::chrono::duration<float>(now - last).count();
-    last = now;
-    engine.Frame(std::min(dt, 0.25f));
-  }
+  FramePacer pacer(60);
+  while (!stopSignal && !engine.quitRequested()) engine.Frame(pacer.WaitForFrame());
   engine.RunQuitHooks();
   return engine.quitCode();
 }

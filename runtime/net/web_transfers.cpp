@@ -38,7 +38,8 @@ struct CurlApi {
 
 const CurlApi& Curl() {
   static const CurlApi api = [] {
-    static rt::SharedLibrary lib("libcurl.so.4");
+    // Never destroyed: the worker may still be opening it when the game exits.
+    static rt::SharedLibrary& lib = *new rt::SharedLibrary("libcurl.so.4");
     CurlApi a;
     a.ok = lib.Bind(a.easy_cleanup, "curl_easy_cleanup") &&
            lib.Bind(a.easy_getinfo, "curl_easy_getinfo") &&

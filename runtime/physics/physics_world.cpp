@@ -148,6 +148,9 @@ PhysicsWorld::PhysicsWorld()
       world_(std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                        solver_.get(), config_.get())) {
   world_->setGravity(ToBt(gravity_));
+  // Bounds of bodies that do not move stay as they are: a step renews only the awake ones' (game
+  // code moving a body renews its bounds in PullMovedNodes).
+  world_->setForceUpdateAllAabbs(false);
   gDeactivationTime = kSleepAfterSeconds;  // Bullet keeps it process-wide; ours is the only world
   current = this;
 }
@@ -390,7 +393,14 @@ void PhysicsWorld::Rebuild(Body& body) {
     }
     r->activate(true);
   }
+  SeeNode(body);
+}
+
+void PhysicsWorld::SeeNode(Body& body) {
+  const engine::Node* node = body.node.get();
   body.seenVersion = node->transformVersion();
+  body.seenPosition = node->position();
+  body.seenRotation = node->rotation();
 }
 
 void PhysicsWorld::PullMovedNodes() {
@@ -409,7 +419,14 @@ void PhysicsWorld::PullMovedNodes() {
       changed_ = true;
       continue;
     }
-    btTransform t = ToBt(node->position(), node->rotation());
+    const engine::Vec3 position = node->position();
+    const engine::Quat rotation = node->rotation();
+    // Only a pose that really changed moves the body (and wakes it): the whole pile shares a
+    // parent, and a piece leaving it touches every sibling's transform without moving any.
+    if (position == body.seenPosition && rotation == body.seenRotation) continue;
+    body.seenPosition = position;
+    body.seenRotation = rotation;
+    btTransform t = ToBt(position, rotation);
     btRigidBody* r = body.rigid.get();
     r->setWorldTransform(t);
     r->setInterpolationWorldTransform(t);
@@ -441,7 +458,7 @@ void PhysicsWorld::PushBodies() {
     const btTransform& t = body.rigid->getWorldTransform();
     btQuaternion q = t.getRotation();
     node->SetPositionAndRotation(FromBt(t.getOrigin()), engine::Quat(q.x(), q.y(), q.z(), q.w()));
-    body.seenVersion = node->transformVersion();
+    SeeNode(body);
   }
 }
 

@@ -6,11 +6,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +33,10 @@ class PhysicsWorld {
     std::vector<std::unique_ptr<btCollisionShape>> shapes;  // last one is the body's shape
     std::vector<engine::Collider*> colliders;
     uint32_t seenVersion = 0;  // node transform version the body last matched
+    // The node's world pose as read back when the body last matched it: a new transform version
+    // with the same pose (a sibling destroyed, a pose set to what it was) moves nothing.
+    engine::Vec3 seenPosition{};
+    engine::Quat seenRotation{};
     engine::Vec3 scale{1, 1, 1};
     bool dirty = false;    // waiting in the dirty list
     bool dynamic = false;  // has a non-kinematic Rigidbody
@@ -74,8 +75,9 @@ class PhysicsWorld {
   void FlushDirty();
   void Rebuild(Body& body);
   void RemoveRigid(Body& body);
-  void PullMovedNodes();  // node transforms changed by game code -> bodies
-  void PushBodies();      // moving bodies -> node transforms
+  void PullMovedNodes();            // node transforms changed by game code -> bodies
+  void PushBodies();                // moving bodies -> node transforms
+  static void SeeNode(Body& body);  // the body matches its node's pose now
   bool AnythingAwake() const;
   void WakeWhatRestsOn(const btRigidBody* removed);
   void Hold(Body& body);

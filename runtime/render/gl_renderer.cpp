@@ -341,18 +341,34 @@ const GlRenderer::GpuMesh* GlRenderer::Upload(const MeshPtr& mesh) {
   gl_.BufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint32_t)),
                  mesh->indices.data(), GL_STATIC_DRAW);
-  const GLsizei stride = sizeof(MeshVertex);
-  gl_.EnableVertexAttribArray(0);
-  gl_.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
-  gl_.EnableVertexAttribArray(1);
-  gl_.VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
-  gl_.EnableVertexAttribArray(2);
-  gl_.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
+  SetVertexLayout(sizeof(MeshVertex), {{3, GL_FLOAT, GL_FALSE, offsetof(MeshVertex, position)},
+                                       {3, GL_FLOAT, GL_FALSE, offsetof(MeshVertex, normal)},
+                                       {2, GL_FLOAT, GL_FALSE, offsetof(MeshVertex, uv)}});
   gl_.BindVertexArray(0);
   return &meshes_.emplace(mesh->id, g).first->second;
+}
+
+void GlRenderer::SetVertexLayout(GLsizei stride, std::initializer_list<VertexAttrib> attribs) {
+  GLuint index = 0;
+  for (const VertexAttrib& a : attribs) {
+    gl_.EnableVertexAttribArray(index);
+    gl_.VertexAttribPointer(index++, a.size, a.type, a.normalized, stride,
+                            reinterpret_cast<const void*>(a.offset));
+  }
+}
+
+void GlRenderer::BeginScreenPass(Program& p, const char* sampler, GLuint texture) {
+  gl_.UseProgram(p.id);
+  gl_.ActiveTexture(GL_TEXTURE0);
+  gl_.BindTexture(GL_TEXTURE_2D, texture);
+  gl_.Uniform1i(p[sampler], 0);
+  gl_.BindVertexArray(emptyVao_);
+}
+
+void GlRenderer::DrawMesh(const Draw& d, GLint modelUniform) {
+  gl_.UniformMatrix4fv(modelUniform, 1, GL_FALSE, d.model.m);
+  gl_.BindVertexArray(d.mesh->vao);
+  gl_.DrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
 }
 
 GLuint GlRenderer::TextureFor(const engine::Texture* texture, bool srgb) {
@@ -502,12 +518,8 @@ void GlRenderer::DrawFullscreenImage(const engine::Image& image, uint32_t versio
     v0 = (1 - keep) / 2;
     v1 = v0 + keep;
   }
-  gl_.UseProgram(image_.id);
-  gl_.ActiveTexture(GL_TEXTURE0);
-  gl_.BindTexture(GL_TEXTURE_2D, splashTex_);
-  gl_.Uniform1i(image_["uTex"], 0);
+  BeginScreenPass(image_, "uTex", splashTex_);
   gl_.Uniform4f(image_["uRect"], u0, v0, u1, v1);
-  gl_.BindVertexArray(emptyVao_);
   gl_.DrawArrays(GL_TRIANGLES, 0, 3);
   gl_.BindVertexArray(0);
 }

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,8 +21,8 @@
 #include "engine/camera.h"
 #include "engine/math.h"
 #include "engine/texture.h"
-#include "runtime/render/gl_api.h"
 #include "runtime/mesh/mesh_library.h"
+#include "runtime/render/gl_api.h"
 
 namespace rt {
 
@@ -101,6 +103,20 @@ class GlRenderer {
   void EnsureTargets(int width, int height);
   void DestroyTargets();
   const GpuMesh* Upload(const MeshPtr& mesh);
+  // One attribute of a vertex: `size` components of `type` at `offset` bytes into the vertex.
+  struct VertexAttrib {
+    GLint size;
+    GLenum type;
+    GLboolean normalized;
+    size_t offset;
+  };
+  // Enables attributes 0, 1, ... of the bound vertex array, read from the bound array buffer.
+  void SetVertexLayout(GLsizei stride, std::initializer_list<VertexAttrib> attribs);
+  // Draws a collected mesh with its model matrix in `modelUniform` of the program in use.
+  void DrawMesh(const Draw& d, GLint modelUniform);
+  // Uses `p` with `texture` on unit 0 as its sampler `sampler`, and binds the empty vertex array
+  // that full-screen triangles (DrawArrays of 3) are drawn from.
+  void BeginScreenPass(Program& p, const char* sampler, GLuint texture);
   GLuint TextureFor(const engine::Texture* texture, bool srgb);
   GLuint TextureByPath(const std::string& path);
   void Collect(const engine::Mat4& viewProj, engine::Vec3 cameraPos, std::vector<Draw>& out);

@@ -90,22 +90,14 @@ std::vector<GlRenderer::OutlineRing> GlRenderer::OutlineMasks(const std::vector<
   // Depth of everything first, so only the visible parts of outlined meshes take a value.
   gl_.DepthFunc(GL_LESS);
   gl_.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  for (const Draw& d : draws) {
-    if (!d.visible) continue;
-    gl_.UniformMatrix4fv(flat_["uModel"], 1, GL_FALSE, d.model.m);
-    gl_.BindVertexArray(d.mesh->vao);
-    gl_.DrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
-  }
+  for (const Draw& d : draws)
+    if (d.visible) DrawMesh(d, flat_["uModel"]);
   gl_.DepthFunc(GL_LEQUAL);
   gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   for (size_t i = 0; i < rings.size(); ++i) {
     gl_.Uniform4f(flat_["uColor"], rings[i].value, 0, 0, 1);
-    for (const Draw& d : draws) {
-      if (!d.visible || !d.node->IsChildOf(owners[i])) continue;
-      gl_.UniformMatrix4fv(flat_["uModel"], 1, GL_FALSE, d.model.m);
-      gl_.BindVertexArray(d.mesh->vao);
-      gl_.DrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
-    }
+    for (const Draw& d : draws)
+      if (d.visible && d.node->IsChildOf(owners[i])) DrawMesh(d, flat_["uModel"]);
   }
   gl_.BindVertexArray(0);
   gl_.Disable(GL_SCISSOR_TEST);
@@ -118,12 +110,8 @@ void GlRenderer::OutlineRings(const std::vector<OutlineRing>& rings) {
   gl_.Enable(GL_BLEND);
   gl_.Enable(GL_SCISSOR_TEST);
   gl_.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  gl_.UseProgram(outline_.id);
-  gl_.ActiveTexture(GL_TEXTURE0);
-  gl_.BindTexture(GL_TEXTURE_2D, maskColor_);
-  gl_.Uniform1i(outline_["uMask"], 0);
+  BeginScreenPass(outline_, "uMask", maskColor_);
   gl_.Uniform2f(outline_["uTexel"], 1.0f / width_, 1.0f / height_);
-  gl_.BindVertexArray(emptyVao_);
   for (const OutlineRing& r : rings) {
     gl_.Scissor(r.x, r.y, r.w, r.h);
     gl_.Uniform1f(outline_["uWidth"], r.width);

@@ -204,12 +204,8 @@ void GlRenderer::SmoothEdges() {
   gl_.Viewport(0, 0, width_, height_);
   gl_.Disable(GL_DEPTH_TEST);
   gl_.Disable(GL_BLEND);
-  gl_.UseProgram(fxaa_.id);
-  gl_.ActiveTexture(GL_TEXTURE0);
-  gl_.BindTexture(GL_TEXTURE_2D, sceneColor_);
-  gl_.Uniform1i(fxaa_["uTex"], 0);
+  BeginScreenPass(fxaa_, "uTex", sceneColor_);
   gl_.Uniform2f(fxaa_["uTexel"], 1.0f / width_, 1.0f / height_);
-  gl_.BindVertexArray(emptyVao_);
   gl_.DrawArrays(GL_TRIANGLES, 0, 3);
   gl_.BindVertexArray(0);
   gl_.Enable(GL_DEPTH_TEST);
@@ -251,12 +247,8 @@ Mat4 GlRenderer::ShadowPass(const std::vector<Draw>& draws, Vec3 lightDir) {
   gl_.PolygonOffset(1.5f, 2.0f);
   gl_.UseProgram(flat_.id);
   gl_.UniformMatrix4fv(flat_["uViewProj"], 1, GL_FALSE, vp.m);
-  for (const Draw& d : draws) {
-    if (!d.castShadows) continue;
-    gl_.UniformMatrix4fv(flat_["uModel"], 1, GL_FALSE, d.model.m);
-    gl_.BindVertexArray(d.mesh->vao);
-    gl_.DrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
-  }
+  for (const Draw& d : draws)
+    if (d.castShadows) DrawMesh(d, flat_["uModel"]);
   gl_.Disable(GL_POLYGON_OFFSET_FILL);
   gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   return vp;
@@ -352,14 +344,12 @@ void GlRenderer::MainPass(const std::vector<Draw>& draws, const engine::Camera& 
     if (front != frontFace) gl_.FrontFace(frontFace = front);
     float normal[9];
     NormalMatrix(d.model, normal);
-    gl_.UniformMatrix4fv(lit_["uModel"], 1, GL_FALSE, d.model.m);
     gl_.UniformMatrix3fv(lit_["uNormalMat"], 1, GL_FALSE, normal);
     Color c = d.color;
     gl_.Uniform4f(lit_["uColor"], c.r, c.g, c.b, c.a);
     gl_.Uniform1f(lit_["uShadowOn"], shadows && d.receiveShadows ? 1.0f : 0.0f);
     gl_.BindTexture(GL_TEXTURE_2D, d.texture);
-    gl_.BindVertexArray(d.mesh->vao);
-    gl_.DrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+    DrawMesh(d, lit_["uModel"]);
   }
   if (culling) gl_.Disable(GL_CULL_FACE);
   if (frontFace != GL_CCW) gl_.FrontFace(GL_CCW);

@@ -14,16 +14,9 @@ void GlRenderer::UiPass(const UiDrawList& list) {
     gl_.BindVertexArray(uiVao_);
     gl_.BindBuffer(GL_ARRAY_BUFFER, uiVbo_);
     gl_.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
-    const GLsizei stride = sizeof(UiVertex);
-    gl_.EnableVertexAttribArray(0);
-    gl_.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<const void*>(offsetof(UiVertex, x)));
-    gl_.EnableVertexAttribArray(1);
-    gl_.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<const void*>(offsetof(UiVertex, u)));
-    gl_.EnableVertexAttribArray(2);
-    gl_.VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                            reinterpret_cast<const void*>(offsetof(UiVertex, rgba)));
+    SetVertexLayout(sizeof(UiVertex), {{2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, x)},
+                                       {2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, u)},
+                                       {4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, rgba)}});
   }
   gl_.BindVertexArray(uiVao_);
   if (list.version != uiVersion_) {

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -19,9 +18,9 @@
 #include "engine/log.h"
 #include "engine/paths.h"
 #include "engine/texture.h"
-#include "engine/time.h"
 #include "runtime/core/front_state.h"
 #include "runtime/front/driver.h"
+#include "runtime/front/front_loop.h"
 #include "runtime/front/replay.h"
 #include "runtime/render/gl_renderer.h"
 #include "runtime/render/render_host.h"
@@ -351,14 +350,6 @@ class Window {
   FrameMeter meter_;
 };
 
-void CapFrameRate(Clock::time_point frameStart) {
-  int fps = engine::Time::targetFrameRate();
-  if (fps <= 0) return;
-  auto next = frameStart +
-              std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-  std::this_thread::sleep_until(next);
-}
-
 }  // namespace
 
 int RunWindowFront(Engine& engine, const WindowOptions& options) {
@@ -399,29 +390,32 @@ int RunWindowFront(Engine& engine, const WindowOptions& options) {
     if (!options.drive) std::cout << ReplayDone(frames).dump() << std::endl;
   }
 
-  auto last = Clock::now();
+  // Without a target frame rate the buffer swap keeps the pace of the display.
+  FramePacer pacer(0);
   while (open && !engine.quitRequested()) {
-    auto start = Clock::now();
-    open = window.Pump();
-    if (!open) break;
     if (driver) {
+      auto start = Clock::now();
+      open = window.Pump();
+      if (!open) break;
       bool eof = false;
-      while (auto line = reader->Next(eof)) {
-        if (line->find_first_not_of(" \t\r") == std::string::npos) continue;
-        std::cout << driver->Execute(*line) << '\n' << std::flush;
-        if (driver->quitRequested() || engine.quitRequested() || !open) break;
-      }
+      AnswerDriverLines(
+          *driver, engine,
+          [&]() -> std::optional<std::string> {
+            if (!open) return std::nullopt;
+            return reader->Next(eof);
+          },
+          std::cout);
       if (eof || driver->quitRequested()) break;
       window.Draw();
       // Idle between commands: a calm 30 frames a second is plenty for watching.
       std::this_thread::sleep_until(start + std::chrono::milliseconds(33));
       continue;
     }
-    float dt = std::chrono::duration<float>(start - last).count();
-    last = start;
-    engine.Frame(std::clamp(dt, 0.0f, 0.25f));
+    float dt = pacer.WaitForFrame();
+    open = window.Pump();
+    if (!open) break;
+    engine.Frame(dt);
     window.Draw();
-    CapFrameRate(start);
   }
   window.SaveGeometry();
   engine.RunQuitHooks();

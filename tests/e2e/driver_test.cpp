@@ -155,15 +155,15 @@ TEST(Driver, ScreenshotsGoOnlyToRegularFilesInFoldersThatExist) {
   EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
-// A headless run that plays no sound on a device, sends no request and shows no desktop
-// notification never loads the libraries for them (with their many dependencies).
-TEST(Driver, HeadlessRunLoadsNoSoundHttpNorNotificationLibrary) {
+// A headless run that opens no window, plays no sound on a device, sends no request and shows no
+// desktop notification never loads the libraries for them (with their many dependencies).
+TEST(Driver, HeadlessRunLoadsNoWindowSoundHttpNorNotificationLibrary) {
   setenv("LD_DEBUG", "files", 1);
   Result r = Tessaro({"--headless", "--drive", "--scene", "Nothing"},
                      "{\"cmd\":\"step\",\"frames\":3,\"dt\":0.01}\n{\"cmd\":\"quit\"}\n");
   unsetenv("LD_DEBUG");
   EXPECT_EQ(r.exitCode, 0);
   ASSERT_NE(r.err.find("file=libc.so.6"), std::string::npos) << "no loader trace to check";
-  for (const char* lib : {"libSDL2_mixer", "libcurl", "libnotify"})
+  for (const char* lib : {"libSDL2-2.0", "libSDL2_ttf", "libSDL2_mixer", "libcurl", "libnotify"})
     EXPECT_EQ(r.err.find(std::string("file=") + lib), std::string::npos) << lib << " was loaded";
 }

@@ -108,6 +108,9 @@ struct Record {
   std::string name;
   NLOHMANN_DEFINE_TYPE_INTRUSIVE(Record, level, name)
 };
+// The macro writes both directions; these two records are each used one way only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
 struct OtherRecord {
   int level = 0;
   NLOHMANN_DEFINE_TYPE_INTRUSIVE(OtherRecord, level)
@@ -116,6 +119,7 @@ struct UnknownRecord {
   int level = 0;
   NLOHMANN_DEFINE_TYPE_INTRUSIVE(UnknownRecord, level)
 };
+#pragma GCC diagnostic pop
 
 TEST(SerializationTest, ContentOnlyRoundTripWithoutIndentation) {
   std::string text = Serialization::Serialize_Json_ContentOnly(Record{4, "Ann"});

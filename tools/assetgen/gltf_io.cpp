@@ -1,8 +1,3 @@
-// The one translation unit that holds the tinygltf and stb implementations.
-#define TINYGLTF_IMPLEMENTATION
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define TINYGLTF_NO_EXTERNAL_IMAGE
 #include "tools/assetgen/gltf_io.h"
 
 #include <tiny_gltf.h>

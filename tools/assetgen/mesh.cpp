@@ -46,30 +46,56 @@ void AddRim(Mesh& m, const Loop& loop, const PictureFrame& f, float half, double
     u = float((p.x - normal.x * inset) / f.textureWidth);
     v = float(1.0 - (p.y - normal.y * inset) / f.textureHeight);
   };
-  // Smooth where the outline bends gently; split at sharp corners so they stay crisp.
-  for (size_t i = 0; i < n; ++i) {
-    size_t j = (i + 1) % n;
-    V2 ni[2], e = en[i];
-    for (int end = 0; end < 2; ++end) {
-      size_t corner = end == 0 ? i : j;
-      V2 other = end == 0 ? en[(i + n - 1) % n] : en[j];
-      double dot = e.x * other.x + e.y * other.y;
-      V2 s = dot > 0.5 ? V2{e.x + other.x, e.y + other.y} : e;
-      double l = std::hypot(s.x, s.y);
-      ni[end] = l > 0 ? V2{s.x / l, s.y / l} : e;
-      (void)corner;
+  // Smooth where the outline bends gently: the two faces meeting at such a corner share its
+  // vertices. Sharp corners stay crisp, with a pair of vertices for each face.
+  std::vector<bool> smooth(n);
+  for (size_t c = 0; c < n; ++c) {
+    V2 a = en[(c + n - 1) % n], b = en[c];
+    smooth[c] = a.x * b.x + a.y * b.y > 0.5;
+  }
+  // Each corner's pair of vertices (top, then bottom) for the face leaving it and for the face
+  // reaching it: one pair serves both where the corner is smooth.
+  std::vector<uint32_t> leaving(n), reaching(n);
+  for (size_t c = 0; c < n; ++c) {
+    V2 before = en[(c + n - 1) % n], after = en[c];
+    float x, z, u, v;
+    toPiece(loop[c], Bisector(before, after), x, z, u, v);
+    auto addPair = [&](V2 normal) {
+      double l = std::hypot(normal.x, normal.y);
+      float nx = float(l > 0 ? normal.x / l : 0), nz = float(l > 0 ? normal.y / l : 0);
+      auto first = uint32_t(m.vertices.size());
+      m.vertices.push_back(MakeVertex(x, half, z, nx, 0, nz, u, v));
+      m.vertices.push_back(MakeVertex(x, -half, z, nx, 0, nz, u, v));
+      return first;
+    };
+    if (smooth[c]) {
+      leaving[c] = reaching[c] = addPair({before.x + after.x, before.y + after.y});
+    } else {
+      reaching[c] = addPair(before);
+      leaving[c] = addPair(after);
     }
-    float x0, z0, u0, v0, x1, z1, u1, v1;
-    toPiece(loop[i], Bisector(en[(i + n - 1) % n], en[i]), x0, z0, u0, v0);
-    toPiece(loop[j], Bisector(en[i], en[j]), x1, z1, u1, v1);
-    uint32_t base = uint32_t(m.vertices.size());
-    float n0x = float(ni[0].x), n0z = float(ni[0].y), n1x = float(ni[1].x), n1z = float(ni[1].y);
-    m.vertices.push_back(MakeVertex(x0, half, z0, n0x, 0, n0z, u0, v0));
-    m.vertices.push_back(MakeVertex(x1, half, z1, n1x, 0, n1z, u1, v1));
-    m.vertices.push_back(MakeVertex(x1, -half, z1, n1x, 0, n1z, u1, v1));
-    m.vertices.push_back(MakeVertex(x0, -half, z0, n0x, 0, n0z, u0, v0));
+  }
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t a = leaving[i], b = reaching[(i + 1) % n];
     // Outward normal (nx, 0, nz) with the edge running along +t: top edge then bottom edge.
-    m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    m.indices.insert(m.indices.end(), {a, b, b + 1, a, b + 1, a + 1});
+  }
+}
+
+// One face of a region's triangulation at height y, facing up or down.
+void AddCap(Mesh& m, const Triangulation& t, const PictureFrame& f, float y, bool up) {
+  uint32_t base = uint32_t(m.vertices.size());
+  for (V2 p : t.points)
+    m.vertices.push_back(MakeVertex(
+        float((p.x - f.centreX) / f.pixelsPerUnit), y, float((p.y - f.centreY) / f.pixelsPerUnit),
+        0, up ? 1.0f : -1.0f, 0, float(p.x / f.textureWidth), float(1.0 - p.y / f.textureHeight)));
+  for (size_t k = 0; k + 2 < t.indices.size(); k += 3) {
+    uint32_t a = base + t.indices[k], b = base + t.indices[k + 1], c = base + t.indices[k + 2];
+    // Counter-clockwise in (x, z) gives a -Y cross product, so the top face flips.
+    if (up)
+      m.indices.insert(m.indices.end(), {a, c, b});
+    else
+      m.indices.insert(m.indices.end(), {a, b, c});
   }
 }
 
@@ -81,26 +107,17 @@ Mesh ExtrudeRegions(const std::vector<Region>& regions, const PictureFrame& f, f
   float half = depth / 2;
   for (const Region& r : regions) {
     Triangulation t = Triangulate(r);
-    for (int side = 0; side < 2; ++side) {
-      float y = side == 0 ? half : -half, ny = side == 0 ? 1.0f : -1.0f;
-      uint32_t base = uint32_t(m.vertices.size());
-      for (V2 p : t.points)
-        m.vertices.push_back(MakeVertex(float((p.x - f.centreX) / f.pixelsPerUnit), y,
-                                        float((p.y - f.centreY) / f.pixelsPerUnit), 0, ny, 0,
-                                        float(p.x / f.textureWidth),
-                                        float(1.0 - p.y / f.textureHeight)));
-      for (size_t k = 0; k + 2 < t.indices.size(); k += 3) {
-        uint32_t a = base + t.indices[k], b = base + t.indices[k + 1], c = base + t.indices[k + 2];
-        // Counter-clockwise in (x, z) gives a -Y cross product, so the top face flips.
-        if (side == 0)
-          m.indices.insert(m.indices.end(), {a, c, b});
-        else
-          m.indices.insert(m.indices.end(), {a, b, c});
-      }
-    }
+    AddCap(m, t, f, half, true);
+    AddCap(m, t, f, -half, false);
     AddRim(m, r.outer, f, half, rimInset);
     for (const Loop& h : r.holes) AddRim(m, h, f, half, rimInset);
   }
+  return m;
+}
+
+Mesh FlatRegions(const std::vector<Region>& regions, const PictureFrame& f) {
+  Mesh m;
+  for (const Region& r : regions) AddCap(m, Triangulate(r), f, 0, true);
   return m;
 }
 

@@ -36,6 +36,8 @@ struct PictureFrame {
 // the outline (0: the colour of the edge itself).
 Mesh ExtrudeRegions(const std::vector<Region>& regions, const PictureFrame& frame, float depth,
                     double rimInset = 0);
+// The regions' upper face alone, at y = 0: a decal seen only from above, with no rim or back.
+Mesh FlatRegions(const std::vector<Region>& regions, const PictureFrame& frame);
 
 // Coloured primitives; `uvCap` and `uvSide` are texture rectangles [u0, v0, u1, v1].
 Mesh BoxMesh(float sx, float sy, float sz);

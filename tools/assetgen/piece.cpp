@@ -51,18 +51,40 @@ void PaintBacking(Image& pic) {
     for (int x = 0; x < kBackingTexels; ++x) pic.at(x, y) = shade;
 }
 
+// The faces a camera may see first: the outer faces, then the rims, then the faces between the
+// slabs, which lie behind one of the others wherever the two outlines overlap. Drawn in that
+// order, the depth test turns the hidden ones away before they are shaded.
+void OuterFacesFirst(Mesh& m) {
+  auto rank = [&m](size_t t) {
+    const Vertex& v = m.vertices[m.indices[t]];
+    if (std::fabs(v.normal[1]) < 0.5f) return 1;
+    return std::fabs(v.pos[1]) > kPieceDepth / 2 - 1e-4f ? 0 : 2;
+  };
+  std::vector<size_t> order;
+  for (size_t t = 0; t < m.indices.size(); t += 3) order.push_back(t);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return rank(a) < rank(b); });
+  std::vector<uint32_t> indices;
+  for (size_t t : order) indices.insert(indices.end(), &m.indices[t], &m.indices[t] + 3);
+  m.indices = std::move(indices);
+}
+
 // Two slabs of half the thickness back to back; the back one is the front turned over about the
 // picture's upright axis. A solid extrusion would show the picture mirrored on its back (a "Z"
 // reads "S"); this way either face reads the right way round, letters and digits included.
 // Where the outlines differ (a letter's front and its turned-over back), the faces between the
 // slabs show: they take the backing colour kept in the picture's corner.
+// The slabs overlap by a hair rather than touch: where the two outlines meet, a shared edge would
+// join four faces, and the piece would no longer be a closed solid whose back faces the renderer
+// may skip.
 Mesh TwoSidedPiece(const std::vector<Region>& regions, const PictureFrame& f) {
-  Mesh front = ExtrudeRegions(regions, f, kPieceDepth / 2, kRimInset);
+  constexpr float kSlabOverlap = 0.001f;
+  Mesh front = ExtrudeRegions(regions, f, (kPieceDepth + kSlabOverlap) / 2, kRimInset);
   const float backing[2] = {float(kBackingTexels) / 2 / f.textureWidth,
                             float(kBackingTexels) / 2 / f.textureHeight};
   for (Vertex& v : front.vertices) {
     if (v.normal[1] < -0.5f) v.uv[0] = backing[0], v.uv[1] = backing[1];
-    v.pos[1] += kPieceDepth / 4;
+    v.pos[1] += (kPieceDepth - kSlabOverlap) / 4;
   }
   Mesh m = front;
   const uint32_t base = uint32_t(m.vertices.size());
@@ -73,6 +95,7 @@ Mesh TwoSidedPiece(const std::vector<Region>& regions, const PictureFrame& f) {
     m.vertices.push_back(v);
   }
   for (uint32_t i : front.indices) m.indices.push_back(base + i);
+  OuterFacesFirst(m);
   return m;
 }
 

@@ -82,27 +82,84 @@ MeshAsset Walls() {
 }
 
 // The garden the board stands in: a mint lawn (the camera's clear colour) scattered with daisies
-// and clover. Each is a small flat flower-shaped mesh, so only the flowers cost any shading; a
-// textured quad under the whole view costs a software renderer a large share of the frame.
+// and clover around the platform and the tray, where the lawn shows. The flowers are flat
+// flower-shaped faces, so only they cost any shading (a textured quad under the whole view costs a
+// software renderer a large share of the frame), and all of them make one mesh: one draw.
 constexpr float kGardenY = -0.6f;
 
-MeshAsset GardenFlower(const std::string& name, int petals, unsigned petal, unsigned heart) {
-  Image pic(128, 128);
-  Canvas c(pic);
+struct FlowerSpot {
+  float x, z, size, turn;  // turn: degrees about the vertical
+  bool daisy;
+};
+
+// The same spots every build.
+std::vector<FlowerSpot> GardenSpots() {
+  std::vector<FlowerSpot> spots;
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1 << 24);
+  };
+  for (int k = 0; spots.size() < 34 && k < 400; ++k) {
+    float x = -5.5f + 11 * next(), z = -11.5f + 23 * next(), size = 0.35f + 0.35f * next();
+    float turn = 360 * next();
+    bool onBoard = x > L::kPlatformMinX - 0.6f && x < L::kPlatformMaxX + 0.6f &&
+                   z > L::kPlatformMinZ - 0.6f && z < L::kPlatformMaxZ + 0.6f;
+    bool onTray = z > L::kTrayZ * 1.05f - 1.1f && z < L::kTrayZ * 1.05f + 1.1f;
+    if (onBoard || onTray) continue;
+    spots.push_back({x, z, size, turn, spots.size() % 3 == 0});
+  }
+  return spots;
+}
+
+// A flower drawn into the garden's picture around (cx, 64), 128 pixels across.
+void DrawFlower(Canvas& c, float cx, int petals, unsigned petal, unsigned heart) {
   for (int k = 0; k < petals; ++k) {
     float a = 6.2832f * float(k) / float(petals) + 0.3f;
-    c.Fill(Circle({64 + 30 * std::cos(a), 64 + 30 * std::sin(a)}, petals > 3 ? 24.0f : 30.0f),
+    c.Fill(Circle({cx + 30 * std::cos(a), 64 + 30 * std::sin(a)}, petals > 3 ? 24.0f : 30.0f),
            Hex(petal));
   }
-  if (heart) c.Fill(Circle({64, 64}, 18), Hex(heart));
+  if (heart) c.Fill(Circle({cx, 64}, 18), Hex(heart));
+}
+
+MeshAsset GardenMesh() {
+  // The daisy on the picture's left half, the clover on its right.
+  Image pic(256, 128);
+  Canvas c(pic);
+  DrawFlower(c, 64, 6, 0xF6FFF9, 0xFFE08A);
+  DrawFlower(c, 192, 3, 0x9EDDB8, 0);
   BleedColours(pic, 4);
-  PictureFrame f;
-  f.pixelsPerUnit = 128;  // one unit across before the node's scale
-  f.centreX = f.centreY = 64;
-  f.textureWidth = f.textureHeight = 128;
-  Mesh m = ExtrudeRegions(TraceRegions(pic), f, 0.01f);
+  // A flower is a few dozen pixels across on screen: a looser outline than a piece's will do.
+  TraceOptions loose;
+  loose.simplify = 1.5;
+  std::vector<Region> daisy, clover;
+  for (Region& r : TraceRegions(pic, loose)) (r.outer[0].x < 128 ? daisy : clover).push_back(r);
+  Mesh shapes[2];
+  for (int k = 0; k < 2; ++k) {
+    PictureFrame f;
+    f.pixelsPerUnit = 128;  // one unit across before the spot's size
+    f.centreX = k == 0 ? 64 : 192;
+    f.centreY = 64;
+    f.textureWidth = 256;
+    f.textureHeight = 128;
+    shapes[k] = FlatRegions(k == 0 ? daisy : clover, f);
+  }
+  Mesh m;
+  for (const FlowerSpot& s : GardenSpots()) {
+    const Mesh& shape = shapes[s.daisy ? 0 : 1];
+    const auto base = uint32_t(m.vertices.size());
+    const float a = s.turn * std::numbers::pi_v<float> / 180, cs = std::cos(a), sn = std::sin(a);
+    for (Vertex v : shape.vertices) {
+      float x = v.pos[0] * s.size, z = v.pos[2] * s.size;
+      v.pos[0] = s.x + x * cs + z * sn;
+      v.pos[1] = kGardenY;
+      v.pos[2] = s.z - x * sn + z * cs;
+      m.vertices.push_back(v);
+    }
+    for (uint32_t i : shape.indices) m.indices.push_back(base + i);
+  }
   for (Rgba& px : pic.px) px.a = 255;
-  return {"Meshes/Scene/" + name + ".glb", m, pic};
+  return {"Meshes/Scene/garden.glb", m, pic};
 }
 
 // --- scene nodes -------------------------------------------------------------------------
@@ -219,35 +276,12 @@ J Placed(J node, std::array<float, 3> position, std::array<float, 3> scale = {1,
   return node;
 }
 
-// Flowers around the platform and the tray, where the lawn shows; the same every build.
 J Garden() {
-  J flowers = J::array();
-  uint32_t seed = 12345;
-  auto next = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return float(seed >> 8) / float(1 << 24);
-  };
-  for (int k = 0, placed = 0; placed < 34 && k < 400; ++k) {
-    float x = -5.5f + 11 * next(), z = -11.5f + 23 * next(), size = 0.35f + 0.35f * next();
-    float turn = 360 * next();
-    bool onBoard = x > L::kPlatformMinX - 0.6f && x < L::kPlatformMaxX + 0.6f &&
-                   z > L::kPlatformMinZ - 0.6f && z < L::kPlatformMaxZ + 0.6f;
-    bool onTray = z > L::kTrayZ * 1.05f - 1.1f && z < L::kTrayZ * 1.05f + 1.1f;
-    if (onBoard || onTray) continue;
-    bool daisy = placed % 3 == 0;
-    J n = Node("Flower" + std::to_string(placed),
-               J::array({{{"type", "MeshRenderer"},
-                          {"mesh", daisy ? "Meshes/Scene/daisy.glb" : "Meshes/Scene/clover.glb"},
-                          {"color", {1, 1, 1, 1}},
-                          {"castShadows", false},
-                          {"receiveShadows", false}}}));
-    n["position"] = Vec(std::array<float, 3>{x, kGardenY, z});
-    n["euler"] = Vec(std::array<float, 3>{0, turn, 0});
-    n["scale"] = Vec(std::array<float, 3>{size, 1, size});
-    flowers.push_back(n);
-    ++placed;
-  }
-  return Node("Garden", J::array(), flowers);
+  return Node("Garden", J::array({{{"type", "MeshRenderer"},
+                                   {"mesh", "Meshes/Scene/garden.glb"},
+                                   {"color", {1, 1, 1, 1}},
+                                   {"castShadows", false},
+                                   {"receiveShadows", false}}}));
 }
 
 J Platform() {
@@ -349,10 +383,7 @@ J GameSceneJson() {
 
 }  // namespace
 
-std::vector<MeshAsset> SceneMeshes() {
-  return {Board(), Walls(), GardenFlower("daisy", 6, 0xF6FFF9, 0xFFE08A),
-          GardenFlower("clover", 3, 0x9EDDB8, 0)};
-}
+std::vector<MeshAsset> SceneMeshes() { return {Board(), Walls(), GardenMesh()}; }
 
 std::vector<SceneFile> MakeScenes() {
   return {{"GameLoader", GameLoaderScene()}, {"GameScene", GameSceneJson()}};

@@ -66,8 +66,8 @@ TEST(BundleManifest, ParseRefusesUnsafeNamesAndMalformedText) {
       R"({"bundles":{}})",
       R"({"bundles":[{"hash":"x"}]})",
       R"({"bundles":[{"name":"a","hash":"123"}]})",
-      R"({"bundles":[{"name":"a","hash":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},)"
-      R"({"name":"a","hash":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}]})",
+      (R"({"bundles":[{"name":"a","hash":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},)"
+       R"({"name":"a","hash":"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}]})"),
   };
   for (const char* text : malformed) {
     SCOPED_TRACE(text);

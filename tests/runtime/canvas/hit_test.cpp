@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/fields.h"
+#include "engine/json.h"
 #include "tests/runtime/canvas/canvas_fixture.h"
 
 using engine::Node;
@@ -135,6 +137,41 @@ TEST_F(HitTest, AlphaGroupBlocksRaycastsAndInteraction) {
   button->GetBehaviour<engine::UiImage>()->SetRaycastTarget(false);
   Step();
   EXPECT_EQ(engine::EventSystem::RaycastTopmost(p), below);
+}
+
+// Every way a group stops being or starts being interactable reaches the buttons below it:
+// read from data, set, destroyed; one group going away leaves another one's "no" in place.
+TEST_F(HitTest, ButtonsFollowEveryGroupThatSaysNo) {
+  int clicks = 0;
+  Node* outer = Ui("Outer", canvasNode, {0, 0}, {1, 1}, {}, {0, 0});
+  Node* inner = Ui("Inner", outer, {0, 0}, {1, 1}, {}, {0, 0});
+  Node* button = Box("Button", inner, {0, 0}, {300, 300});
+  auto* b = AddButton(button, &clicks);
+  auto* image = button->GetBehaviour<engine::UiImage>();
+  Step();
+
+  auto* loaded = inner->AddBehaviour<engine::CanvasGroup>();
+  engine::Json data{{"interactable", false}};
+  engine::Fields read(data, true, nullptr, "Inner");
+  loaded->Reflect(read);
+  Step();
+  EXPECT_FALSE(b->IsInteractable()) << "a group read from data";
+  EXPECT_EQ(image->tint(), b->disabledColor());
+
+  auto* set = outer->AddBehaviour<engine::CanvasGroup>();
+  set->SetInteractable(false);
+  engine::Destroy(loaded);
+  Step();
+  EXPECT_FALSE(b->IsInteractable()) << "the outer group still says no";
+  Tap(Center(button));
+  EXPECT_EQ(clicks, 0);
+
+  engine::Destroy(set);
+  Step();
+  EXPECT_TRUE(b->IsInteractable());
+  Tap(Center(button));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(image->tint(), b->normalColor());
 }
 
 TEST_F(HitTest, PressInsideReleaseOutsideDoesNotClick) {

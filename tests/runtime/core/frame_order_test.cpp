@@ -47,10 +47,6 @@ class ServiceProbe : public rt::Module {
   void FixedStep(float) override { journal->push_back("physics step"); }
   void LateUpdate() override { journal->push_back("LateUpdate"); }
   void AfterTweens() override { journal->push_back("AfterTweens"); }
-  void OnSceneUnloaded(const std::string& scene) override {
-    journal->push_back("services see " + scene + " unloaded");
-  }
-  void EndOfFrame() override { journal->push_back("EndOfFrame"); }
 };
 
 engine::Routine EveryFrame(std::shared_ptr<Journal> journal) {
@@ -120,10 +116,8 @@ TEST_F(FrameOrder, OneFrameRunsItsPhasesInOrder) {
       "tween",
       "AfterTweens",
       "Doomed OnDestroy",
-      "services see Here unloaded",
       "unloaded Here",
       "loaded There",
-      "EndOfFrame",
   };
   EXPECT_EQ(*journal, expected);
   EXPECT_NE(engine::FindNode("Arrived"), nullptr);

@@ -90,7 +90,7 @@ TEST_F(Lifecycle, DestroyIsDeferredAndRefsGoFalse) {
   EXPECT_FALSE(childRef);
   EXPECT_FALSE(recRef);
   EXPECT_EQ(recRef.get(), nullptr);
-  EXPECT_THROW(recRef->tag, engine::DeadRefError);
+  EXPECT_THROW((void)recRef->tag, engine::DeadRefError);
   // A new object reusing the slot does not revive old handles.
   Node* again = Node::Create("again");
   EXPECT_FALSE(childRef);

@@ -56,7 +56,7 @@ class Templates : public tessaro::test::EngineTest {
     o.assetsDir = data_.path() + "/assets";
     using tessaro::test::WriteResource;
     WriteResource(o.assetsDir, "Things/House.json", R"({
-      "name": "House", "position": [1, 0, 0], "layer": "TargetObj",
+      "name": "House", "position": [1, 0, 0], "layer": "Water",
       "components": [{"type": "Test.Door", "speed": 2.5, "count": 3, "locked": true,
                       "label": "front", "offset": [0, 1, 0], "tint": "#FF8000",
                       "hinge": {"ref": "Frame/Hinge"}, "twin": {"ref": "Back"},
@@ -113,7 +113,7 @@ TEST_F(Templates, InstantiateReadsFieldsAndResolvesReferencesBeforeAwake) {
   EXPECT_EQ(door->twin.get(), house->Find("Back")->GetBehaviour<Door>());
   ASSERT_EQ(door->parts.size(), 2u);
   EXPECT_EQ(door->parts[1].get(), house->Find("Frame/Hinge"));
-  EXPECT_EQ(house->layer(), engine::Layers::NameToLayer("TargetObj"));
+  EXPECT_EQ(house->layer(), engine::Layers::NameToLayer("Water"));
   EXPECT_FALSE(house->Find("Frame/Hinge")->activeInHierarchy());
   // A wrong type keeps the default and says so; an unknown component is skipped with a warning.
   EXPECT_EQ(house->Find("Back")->GetBehaviour<Door>()->speed, 1.0f);

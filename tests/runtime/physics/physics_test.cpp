@@ -24,6 +24,8 @@ namespace {
 
 class PhysicsTest : public tessaro::test::EngineTest {
  protected:
+  // The engine names no layer of the game's; these tests use the game's piece layer.
+  PhysicsTest() { engine::Layers::Register(8, "TargetObj"); }
   // A static 6 x 0.5 x 6 platform whose top face is at y = 0.
   Node* Platform() {
     Node* p = Node::Create("Platform");
@@ -277,6 +279,48 @@ TEST_F(PhysicsTest, RemovalWakesOnlyWhatRestsOnTheBodyAndThePileSleepsAgain) {
       EXPECT_EQ(all[i]->position(), at[i]) << all[i]->name() << " crept";
     }
   }
+}
+
+// The pieces of a board share a parent. A piece leaving it (a merge destroys three) or game code
+// setting a pose to what it already is touches the siblings' transforms without moving them: a
+// sleeping pile stays asleep and where it is. A real move still carries to the body and wakes it.
+TEST_F(PhysicsTest, ATouchThatMovesNothingLeavesThePileAsleep) {
+  Platform();
+  Node* board = Node::Create("Board");
+  std::vector<Node*> pile;
+  for (int i = 0; i < 3; ++i) {
+    pile.push_back(Dynamic("piece" + std::to_string(i), {-1.0f + float(i), 0.25f, 0}));
+    pile.back()->SetParent(board, true);
+  }
+  Node* leaving = Node::Create("leaving", board);
+  Run(200);
+  std::vector<Vec3> at;
+  for (Node* n : pile) {
+    ASSERT_TRUE(n->GetBehaviour<engine::Rigidbody>()->isSleeping()) << n->name();
+    at.push_back(n->position());
+  }
+
+  auto stillAsleep = [&](const std::string& after) {
+    for (int i = 0; i < 30; ++i) {
+      Run(1);
+      for (size_t k = 0; k < pile.size(); ++k) {
+        ASSERT_TRUE(pile[k]->GetBehaviour<engine::Rigidbody>()->isSleeping())
+            << pile[k]->name() << " woke " << i << " steps after " << after;
+        ASSERT_EQ(pile[k]->position(), at[k]) << pile[k]->name();
+      }
+    }
+  };
+  engine::Destroy(leaving);
+  stillAsleep("a sibling left");
+  pile[1]->SetPositionAndRotation(pile[1]->position(), pile[1]->rotation());
+  stillAsleep("its pose was set to itself");
+
+  pile[2]->SetPosition({1, 1.5f, 0});  // lifted: it falls back onto the platform
+  Run(1);
+  EXPECT_FALSE(pile[2]->GetBehaviour<engine::Rigidbody>()->isSleeping());
+  Run(100);
+  EXPECT_NEAR(pile[2]->position().y, 0.25f, 0.03f);
+  EXPECT_TRUE(pile[0]->GetBehaviour<engine::Rigidbody>()->isSleeping());
 }
 
 TEST_F(PhysicsTest, VelocityGravityAndSleepControls) {

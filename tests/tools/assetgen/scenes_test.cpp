@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "board/board_layers.h"
 #include "engine/camera.h"
 #include "engine/layers.h"
 #include "engine/node.h"
@@ -43,6 +44,8 @@ const std::string& GeneratedTree() {
 
 class SceneLoad : public tessaro::test::EngineTest {
  protected:
+  // The scenes name the board's layers; the board itself is not linked here.
+  SceneLoad() { RegisterBoardLayers(); }
   rt::EngineOptions MakeOptions() override {
     rt::EngineOptions o = EngineTest::MakeOptions();
     o.assetsDir = GeneratedTree();
