@@ -475,13 +475,20 @@ void GlRenderer::Present(int windowWidth, int windowHeight, int x, int y, int w,
   gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   gl_.Viewport(0, 0, windowWidth, windowHeight);
   gl_.Disable(GL_SCISSOR_TEST);
-  gl_.ClearColor(0, 0, 0, 1);
-  gl_.Clear(GL_COLOR_BUFFER_BIT);
-  if (!frameFbo_ || width_ <= 0 || height_ <= 0 || w <= 0 || h <= 0) return;
+  const bool ready = frameFbo_ && width_ > 0 && height_ > 0 && w > 0 && h > 0;
+  // Bars only where the frame leaves some of the window uncovered.
+  const bool covers = x <= 0 && y <= 0 && x + w >= windowWidth && y + h >= windowHeight;
+  if (!ready || !covers) {
+    gl_.ClearColor(0, 0, 0, 1);
+    gl_.Clear(GL_COLOR_BUFFER_BIT);
+  }
+  if (!ready) return;
   int glY = windowHeight - y - h;  // GL counts rows from the bottom
   gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+  // At the frame's own size a copy, which a software renderer does without a shader.
+  const bool sameSize = w == width_ && h == height_;
   gl_.BlitFramebuffer(0, 0, width_, height_, x, glY, x + w, glY + h, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+                      sameSize ? GL_NEAREST : GL_LINEAR);
   gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }
 
