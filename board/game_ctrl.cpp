@@ -49,11 +49,11 @@ BoardBox MeasurePlatform() {
     Node* n = c->node();
     Vec3 s = n->lossyScale();
     Vec3 half = engine::Scale(c->size(), s) * 0.5f;
-    Vec3 centre = n->position() + n->rotation() * engine::Scale(c->center(), s);
+    const Quat turn = n->rotation();  // walks the parents: once per collider, not per corner
+    Vec3 centre = n->position() + turn * engine::Scale(c->center(), s);
     for (int k = 0; k < 8; ++k) {
-      Vec3 corner =
-          centre + n->rotation() * Vec3{k & 1 ? half.x : -half.x, k & 2 ? half.y : -half.y,
-                                        k & 4 ? half.z : -half.z};
+      Vec3 corner = centre + turn * Vec3{k & 1 ? half.x : -half.x, k & 2 ? half.y : -half.y,
+                                         k & 4 ? half.z : -half.z};
       if (!box.found) box.min = box.max = corner;
       box.min = {std::min(box.min.x, corner.x), std::min(box.min.y, corner.y),
                  std::min(box.min.z, corner.z)};

@@ -30,8 +30,17 @@ void BM_FrameAtRest(benchmark::State& state) {
   Game game(18);
   if (!game.ctrl()) return state.SkipWithError("no board in the scene");
   game.Run(120 * 10);  // everything has settled
+  rt::PhysicsWorld& world = *rt::PhysicsWorld::Get();
+  const int64_t steps0 = world.stepsRun(), awake0 = world.awakeBodySteps();
   for (auto _ : state) game.engine->Frame(kDt);
   state.counters["bodies"] = double(game.ctrl()->PingTaiProp.size());
+  // A board at rest should not step at all: what a step still costs here is something awake.
+  state.counters["steps_per_frame"] =
+      double(world.stepsRun() - steps0) / double(state.iterations());
+  state.counters["awake_per_step"] =
+      world.stepsRun() > steps0
+          ? double(world.awakeBodySteps() - awake0) / double(world.stepsRun() - steps0)
+          : 0.0;
 }
 BENCHMARK(BM_FrameAtRest)->Unit(benchmark::kMicrosecond);
 

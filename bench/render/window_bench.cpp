@@ -65,6 +65,33 @@ class Driven {
     while (read(out_, &ch, 1) == 1 && ch != '\n') answer += ch;
     return answer;
   }
+  // The child's resident memory now, in MiB, by where it lies: the shader compiler's code (LLVM),
+  // the malloc heap, other anonymous memory (GL textures and targets, large allocations, thread
+  // stacks) and the rest (other libraries' code and data, the window's shared buffers).
+  struct Split {
+    double llvm = 0, heap = 0, anon = 0, rest = 0;
+  };
+  Split Resident() const {
+    Split split;
+    std::ifstream smaps("/proc/" + std::to_string(pid_) + "/smaps");
+    std::string line;
+    double* into = &split.rest;
+    while (std::getline(smaps, line)) {
+      unsigned long long lo = 0, hi = 0;
+      char name[512] = {};
+      if (std::sscanf(line.c_str(), "%llx-%llx %*s %*s %*s %*s %511s", &lo, &hi, name) >= 2 &&
+          line.find(':') > line.find(' ')) {
+        std::string n = name;
+        into = n.find("libLLVM") != std::string::npos ? &split.llvm
+               : n == "[heap]"                        ? &split.heap
+               : n.empty()                            ? &split.anon
+                                                      : &split.rest;
+      } else if (line.rfind("Rss:", 0) == 0) {
+        *into += std::stod(line.substr(4)) / 1024;
+      }
+    }
+    return split;
+  }
   // Quits and waits; the child's peak RSS in KiB.
   long Finish() { return Finish(nullptr); }
   // With `cpuSeconds`: the child's CPU time, all threads, user and system.
@@ -145,18 +172,27 @@ void BM_GameWindowFirstLevelFrame(benchmark::State& state) {
   TimeStarts(state, GameArgs(dir, true), false);
 }
 
+void SplitCounters(benchmark::State& state, const Driven::Split& s) {
+  state.counters["now_llvm_MiB"] = s.llvm;
+  state.counters["now_heap_MiB"] = s.heap;
+  state.counters["now_anon_MiB"] = s.anon;
+  state.counters["now_rest_MiB"] = s.rest;
+}
+
 void BM_BareWindowPeakMemory(benchmark::State& state) {
   if (!HasDisplay()) return state.SkipWithError("no display: run under xvfb-run -a");
   long peak = 0;
   for (auto _ : state) {
     Driven c({TESSARO_BARE_WINDOW});
     c.Ask(kFirstStep);
+    SplitCounters(state, c.Resident());
     peak = std::max(peak, c.Finish());
   }
   state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
 }
 
-// Level 18 by scene name, 5 s of play drawn every twelfth frame (a step draws its last frame).
+// Level 18 by scene name, 5 s of play drawn every twelfth frame (a step draws its last frame);
+// beside the peak, the split of what is resident at the end.
 void BM_GameWindowPeakMemoryLevel18(benchmark::State& state) {
   if (!HasDisplay()) return state.SkipWithError("no display: run under xvfb-run -a");
   long peak = 0;
@@ -165,6 +201,7 @@ void BM_GameWindowPeakMemoryLevel18(benchmark::State& state) {
     for (int i = 0; i < 50; ++i) c.Ask(R"({"cmd":"step","frames":12,"dt":0.0083})");
     if (c.Ask(R"({"cmd":"board"})").find("\"level\":18") == std::string::npos)
       state.SkipWithError("not in level 18");
+    SplitCounters(state, c.Resident());
     peak = std::max(peak, c.Finish());
   }
   state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;

@@ -219,8 +219,9 @@ bool GlRenderer::Init(const std::string& programCachePath, std::string& error) {
 
   gl_.GenTextures(1, &shadowTex_);
   gl_.BindTexture(GL_TEXTURE_2D, shadowTex_);
-  gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  // 16 bits are plenty for a light frustum fitted to the board, at half the memory.
+  gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowSize, kShadowSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -474,13 +475,20 @@ void GlRenderer::Present(int windowWidth, int windowHeight, int x, int y, int w,
   gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   gl_.Viewport(0, 0, windowWidth, windowHeight);
   gl_.Disable(GL_SCISSOR_TEST);
-  gl_.ClearColor(0, 0, 0, 1);
-  gl_.Clear(GL_COLOR_BUFFER_BIT);
-  if (!frameFbo_ || width_ <= 0 || height_ <= 0 || w <= 0 || h <= 0) return;
+  const bool ready = frameFbo_ && width_ > 0 && height_ > 0 && w > 0 && h > 0;
+  // Bars only where the frame leaves some of the window uncovered.
+  const bool covers = x <= 0 && y <= 0 && x + w >= windowWidth && y + h >= windowHeight;
+  if (!ready || !covers) {
+    gl_.ClearColor(0, 0, 0, 1);
+    gl_.Clear(GL_COLOR_BUFFER_BIT);
+  }
+  if (!ready) return;
   int glY = windowHeight - y - h;  // GL counts rows from the bottom
   gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+  // At the frame's own size a copy, which a software renderer does without a shader.
+  const bool sameSize = w == width_ && h == height_;
   gl_.BlitFramebuffer(0, 0, width_, height_, x, glY, x + w, glY + h, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+                      sameSize ? GL_NEAREST : GL_LINEAR);
   gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }
 

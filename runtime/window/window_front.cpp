@@ -216,8 +216,10 @@ class Window {
     SDL_GL_MakeCurrent(window_, context_);
     SDL_GL_SetSwapInterval(1);
     // Compiled shader programs are kept in the data folder: later starts skip the compiler.
+    // One file for each kind of context, so switching between them keeps both.
     renderer_ = GlRenderer::Create(&SDL_GL_GetProcAddress, opts_.gles, error,
-                                   engine::Paths::persistentDataPath() + "/gl-programs.bin");
+                                   engine::Paths::persistentDataPath() +
+                                       (opts_.gles ? "/gles-programs.bin" : "/gl-programs.bin"));
     if (!renderer_) return false;
     engine::Log::Info("[window] " + renderer_->description() + ", " +
                       std::to_string(renderer_->programsFromCache()) + " shader programs kept");
