@@ -1,7 +1,8 @@
 // engine/texture.h: textures (CPU pixels, uploaded by the renderer when needed) and sprites.
 //
 // Rules:
-// - Pixels are RGBA8, sRGB-encoded, rows from the top. Changing `pixels` must be followed by
+// - Pixels are RGBA8, sRGB-encoded, rows from the top (a `Coverage` texture: one byte a pixel,
+//   drawn as white with that alpha, a quarter of the memory). Changing `pixels` must be followed by
 //   `MarkChanged()` so the renderer uploads again; nothing is uploaded per frame otherwise.
 // - A render texture has no CPU pixels until `ReadPixels` (implemented by the renderer).
 // - Textures are shared (`TexturePtr`); the renderer keeps its GPU copy while the texture lives.
@@ -47,6 +48,9 @@ class Texture {
   void SetName(std::string n) { name_ = std::move(n); }
   Filter filter = Filter::Linear;
   bool mipmaps = true;
+  enum class Format { Rgba8, Coverage };
+  Format format = Format::Rgba8;
+  int bytesPerPixel() const { return format == Format::Coverage ? 1 : 4; }
 
   std::vector<uint8_t>& pixels() { return pixels_; }
   const std::vector<uint8_t>& pixels() const { return pixels_; }

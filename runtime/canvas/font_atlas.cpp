@@ -90,7 +90,9 @@ void FontAtlas::MakeTexture(int size) {
   texture_ = std::make_shared<engine::Texture>(size, size);
   texture_->SetName("ui-glyphs");
   texture_->mipmaps = false;
-  texture_->pixels().assign(static_cast<size_t>(size) * size * 4, 0);
+  // Glyphs are white: only their coverage is kept.
+  texture_->format = engine::Texture::Format::Coverage;
+  texture_->pixels().assign(static_cast<size_t>(size) * size, 0);
 }
 
 const FontFace* FontAtlas::Face(int pixelSize, int style) {
@@ -181,11 +183,8 @@ const Glyph* FontAtlas::GlyphOf(const FontFace* face, char32_t cp) {
       }
       auto& px = texture_->pixels();
       for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-          uint8_t* d = &px[(static_cast<size_t>(ay + y) * size_ + ax + x) * 4];
-          d[0] = d[1] = d[2] = 255;
-          d[3] = alphaAt(x0 + x, y0 + y);
-        }
+        for (int x = 0; x < w; ++x)
+          px[static_cast<size_t>(ay + y) * size_ + ax + x] = alphaAt(x0 + x, y0 + y);
       g.offsetX = x0;
       g.offsetY = y0;
       g.width = w;

@@ -372,8 +372,8 @@ void GlRenderer::DrawMesh(const Draw& d, GLint modelUniform) {
 }
 
 GLuint GlRenderer::TextureFor(const engine::Texture* texture, bool srgb) {
-  if (!texture ||
-      texture->pixels().size() < static_cast<size_t>(texture->width()) * texture->height() * 4)
+  if (!texture || texture->pixels().size() < static_cast<size_t>(texture->width()) *
+                                                 texture->height() * texture->bytesPerPixel())
     return whiteTex_;
   GpuTexture& g = textures_[{texture->id(), srgb}];
   g.lastUsed = frame_;
@@ -383,20 +383,30 @@ GLuint GlRenderer::TextureFor(const engine::Texture* texture, bool srgb) {
   gl_.BindTexture(GL_TEXTURE_2D, g.id);
   gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
   const bool nearest = texture->filter == engine::Texture::Filter::Nearest;
-  const bool mipmaps = texture->mipmaps && !nearest;
-  const GLint internal = srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+  // Coverage is one channel, read as white with that alpha (alpha is never sRGB-encoded).
+  const bool coverage = texture->format == engine::Texture::Format::Coverage;
+  const bool mipmaps = texture->mipmaps && !nearest && !coverage;
+  const GLint internal = coverage ? GL_R8 : srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8;
+  const GLenum format = coverage ? GL_RED : GL_RGBA;
+  const size_t bpp = static_cast<size_t>(texture->bytesPerPixel());
   const int w = texture->width(), h = texture->height();
   const uint8_t* pixels = texture->pixels().data();
   if (fresh) {
-    gl_.TexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
+    if (coverage) {
+      gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+      gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+      gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+      gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+    }
   } else {
     // Only the rows that changed (a glyph atlas grows a few rows at a time): a whole 2048 x 2048
     // atlas costs a software renderer the better part of 100 ms.
     engine::Texture::Rows rows =
         mipmaps ? engine::Texture::Rows{0, h} : texture->ChangedRowsSince(g.version);
     if (rows.end > rows.first)
-      gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.first, w, rows.end - rows.first, GL_RGBA,
-                        GL_UNSIGNED_BYTE, pixels + static_cast<size_t>(rows.first) * w * 4);
+      gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.first, w, rows.end - rows.first, format,
+                        GL_UNSIGNED_BYTE, pixels + static_cast<size_t>(rows.first) * w * bpp);
   }
   // The smaller levels are made here: the driver's own mipmap generation draws each level with
   // shaders that llvmpipe compiles at their first use, 60-100 ms for each new texture kind.
@@ -410,9 +420,8 @@ GLuint GlRenderer::TextureFor(const engine::Texture* texture, bool srgb) {
       from = level.rgba.data();
     }
   }
-  gl_.TexParameteri(
-      GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-      nearest ? GL_NEAREST : (texture->mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR));
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    nearest ? GL_NEAREST : (mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR));
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

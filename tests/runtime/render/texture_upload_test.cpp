@@ -1,7 +1,9 @@
 // Texture uploads: the rows a texture marks as changed reach the GPU (and only what is known to
-// have changed is trusted), and mipmapped textures carry every level.
+// have changed is trusted), mipmapped textures carry every level, and a one-byte coverage texture
+// (the glyph atlas) draws as white with that alpha.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/texture.h"
@@ -156,6 +158,29 @@ TEST_F(TextureUploadTest, MipmappedTextureIsMinifiedToItsAverage) {
       const uint8_t* p = Frame(x, y);
       EXPECT_NEAR(p[0], 128, 20) << x << ", " << y;
     }
+}
+
+// Coverage over the empty frame: white where it is full, the frame where it is empty, and a band
+// of rows changed later reaches the screen at one byte a pixel (a stride of four would smear it).
+TEST_F(TextureUploadTest, CoverageTextureDrawsWhiteWithItsAlpha) {
+  if (!renderer) GTEST_SKIP() << "no GL: " << skip;
+  quads.list.Clear();
+  ++quads.list.version;
+  const uint8_t empty = Frame(32, 32)[1];
+  ASSERT_LT(empty, 240) << "the frame must not be white already";
+  engine::Texture t(64, 64);
+  t.format = engine::Texture::Format::Coverage;  // mipmaps left on: a coverage texture has none
+  t.pixels().assign(64 * 32, 255);
+  t.pixels().resize(64 * 64, 0);
+  quads.Show(&t, 64);
+  const uint8_t* full = Frame(32, 8);
+  for (int c = 0; c < 3; ++c) EXPECT_GT(full[c], 250) << "channel " << c;
+  EXPECT_NEAR(Frame(32, 48)[1], empty, 4) << "no coverage";
+  std::fill(t.pixels().begin() + 64 * 40, t.pixels().begin() + 64 * 48, uint8_t{255});
+  t.MarkRowsChanged(40, 8);
+  EXPECT_GT(Frame(32, 44)[1], 250) << "the changed band";
+  EXPECT_NEAR(Frame(32, 52)[1], empty, 4) << "rows below it";
+  EXPECT_NEAR(Frame(32, 36)[1], empty, 4) << "rows above it";
 }
 
 }  // namespace
