@@ -6,6 +6,9 @@
 //   `MarkChanged()` so the renderer uploads again; nothing is uploaded per frame otherwise.
 // - A render texture has no CPU pixels until `ReadPixels` (implemented by the renderer).
 // - Textures are shared (`TexturePtr`); the renderer keeps its GPU copy while the texture lives.
+// - A texture loaded from a resource (`Load`) gives its CPU pixels up once the renderer has them
+//   on the GPU, and decodes them again should the renderer need them once more: its `pixels` may
+//   be empty, and are not to be changed.
 #pragma once
 
 #include <algorithm>
@@ -52,6 +55,12 @@ class Texture {
   Format format = Format::Rgba8;
   int bytesPerPixel() const { return format == Format::Coverage ? 1 : 4; }
 
+  // The resource the pixels were decoded from (`Load`); empty for any other texture.
+  const std::string& source() const { return source_; }
+  // The renderer's, for textures with a source: frees the CPU pixels (the version stays), and
+  // decodes them again from the source (false, logged, when it is gone or no longer fits).
+  void ReleasePixels() const;
+  bool ReloadPixels() const;
   std::vector<uint8_t>& pixels() { return pixels_; }
   const std::vector<uint8_t>& pixels() const { return pixels_; }
   uint32_t version() const { return version_; }
@@ -82,8 +91,8 @@ class Texture {
   uint64_t id_;
   int width_, height_;
   bool renderTarget_;
-  std::string name_;
-  std::vector<uint8_t> pixels_;
+  std::string name_, source_;
+  mutable std::vector<uint8_t> pixels_;
   uint32_t version_ = 1;
   static constexpr uint32_t kBands = 8;
   struct Band {

@@ -372,12 +372,19 @@ void GlRenderer::DrawMesh(const Draw& d, GLint modelUniform) {
 }
 
 GLuint GlRenderer::TextureFor(const engine::Texture* texture, bool srgb) {
-  if (!texture || texture->pixels().size() < static_cast<size_t>(texture->width()) *
-                                                 texture->height() * texture->bytesPerPixel())
-    return whiteTex_;
+  if (!texture) return whiteTex_;
+  auto known = textures_.find({texture->id(), srgb});
+  if (known != textures_.end() && known->second.version == texture->version()) {
+    known->second.lastUsed = frame_;
+    return known->second.id;
+  }
+  // A loaded texture gave its pixels up after its first upload; it decodes them again.
+  const size_t size =
+      static_cast<size_t>(texture->width()) * texture->height() * texture->bytesPerPixel();
+  if (texture->pixels().empty() && !texture->source().empty()) texture->ReloadPixels();
+  if (texture->pixels().size() < size) return whiteTex_;
   GpuTexture& g = textures_[{texture->id(), srgb}];
   g.lastUsed = frame_;
-  if (g.id && g.version == texture->version()) return g.id;
   bool fresh = !g.id;
   if (fresh) gl_.GenTextures(1, &g.id);
   gl_.BindTexture(GL_TEXTURE_2D, g.id);
@@ -426,6 +433,7 @@ GLuint GlRenderer::TextureFor(const engine::Texture* texture, bool srgb) {
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   g.version = texture->version();
+  texture->ReleasePixels();
   return g.id;
 }
 

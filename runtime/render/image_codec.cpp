@@ -122,8 +122,27 @@ std::shared_ptr<Texture> Texture::Load(std::string_view resourcePath) {
   auto img = DecodeImage(*bytes, resourcePath);
   if (!img) return nullptr;
   auto t = FromImage(std::move(*img), std::string(resourcePath));
+  if (t) t->source_ = std::string(resourcePath);
   cache[std::string(resourcePath)] = t;
   return t;
+}
+
+void Texture::ReleasePixels() const {
+  if (source_.empty()) return;
+  pixels_.clear();
+  pixels_.shrink_to_fit();
+}
+
+bool Texture::ReloadPixels() const {
+  if (source_.empty()) return false;
+  auto bytes = Resources::LoadBytes(source_);
+  auto img = bytes ? DecodeImage(*bytes, source_) : std::nullopt;
+  if (!img || img->width != width_ || img->height != height_) {
+    Log::Error("[image] texture '" + source_ + "' cannot be decoded again");
+    return false;
+  }
+  pixels_ = std::move(img->rgba);
+  return true;
 }
 
 }  // namespace engine

@@ -1,9 +1,11 @@
 // Texture uploads: the rows a texture marks as changed reach the GPU (and only what is known to
 // have changed is trusted), mipmapped textures carry every level, and a one-byte coverage texture
-// (the glyph atlas) draws as white with that alpha.
+// (the glyph atlas) draws as white with that alpha; a loaded texture frees its CPU pixels once on
+// the GPU and decodes them again when a GPU copy is needed once more.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include "engine/texture.h"
@@ -72,10 +74,10 @@ class QuadList final : public rt::UiDrawListProvider {
   rt::UiDrawList list;
 };
 
-class TextureUploadTest : public tessaro::test::EngineTest {
+class TextureUploadTest : public tessaro::test::OwnDataTreeTest {
  protected:
   void SetUp() override {
-    EngineTest::SetUp();
+    OwnDataTreeTest::SetUp();
     std::string error;
     context = rt::OffscreenContext::Create(false, error);
     renderer =
@@ -88,7 +90,7 @@ class TextureUploadTest : public tessaro::test::EngineTest {
     rt::SetUiDrawListProvider(previous);
     renderer.reset();
     context.reset();
-    EngineTest::TearDown();
+    OwnDataTreeTest::TearDown();
   }
   // The red channel at x, y (rows from the top) of a 64 x 64 frame.
   const uint8_t* Frame(int x, int y) {
@@ -181,6 +183,39 @@ TEST_F(TextureUploadTest, CoverageTextureDrawsWhiteWithItsAlpha) {
   EXPECT_GT(Frame(32, 44)[1], 250) << "the changed band";
   EXPECT_NEAR(Frame(32, 52)[1], empty, 4) << "rows below it";
   EXPECT_NEAR(Frame(32, 36)[1], empty, 4) << "rows above it";
+}
+
+// A fresh renderer stands for one whose GPU copy was dropped while the texture was idle.
+TEST_F(TextureUploadTest, LoadedTextureFreesItsPixelsAndDecodesThemAgain) {
+  if (!renderer) GTEST_SKIP() << "no GL: " << skip;
+  engine::Image red{64, 64, {}};
+  for (int i = 0; i < 64 * 64; ++i) red.rgba.insert(red.rgba.end(), {255, 0, 0, 255});
+  const std::string file = dataDir() + "/assets/Resources/UI/red.png";
+  tessaro::test::WriteResource(dataDir() + "/assets", "UI/red.png", engine::EncodePng(red));
+  engine::TexturePtr t = engine::Texture::Load("UI/red.png");
+  ASSERT_NE(t, nullptr);
+  t->mipmaps = false;
+  quads.Show(t.get(), 64);
+  auto isRed = [&] {
+    const uint8_t* p = Frame(32, 32);
+    return p[0] > 200 && p[1] < 40;
+  };
+  EXPECT_TRUE(isRed());
+  EXPECT_TRUE(t->pixels().empty()) << "the CPU copy is freed once uploaded";
+  EXPECT_TRUE(isRed()) << "the GPU copy stays";
+
+  renderer = rt::GlRenderer::Create(&rt::OffscreenContext::Proc, false, skip);
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_TRUE(isRed()) << "decoded again for a new GPU copy";
+  EXPECT_TRUE(t->pixels().empty());
+
+  // The file gone: drawn as white, logged, nothing else.
+  std::filesystem::remove(file);
+  renderer = rt::GlRenderer::Create(&rt::OffscreenContext::Proc, false, skip);
+  ASSERT_NE(renderer, nullptr);
+  const uint8_t* p = Frame(32, 32);
+  EXPECT_GT(p[0], 250);
+  EXPECT_GT(p[1], 250) << "white, not red";
 }
 
 }  // namespace
