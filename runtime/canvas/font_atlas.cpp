@@ -92,7 +92,8 @@ void FontAtlas::MakeTexture(int size) {
   texture_->mipmaps = false;
   // Glyphs are white: only their coverage is kept.
   texture_->format = engine::Texture::Format::Coverage;
-  texture_->pixels().assign(static_cast<size_t>(size) * size, 0);
+  // A new buffer: the texture was made with room for four bytes a pixel, which assign would keep.
+  texture_->pixels() = std::vector<uint8_t>(static_cast<size_t>(size) * size, 0);
 }
 
 const FontFace* FontAtlas::Face(int pixelSize, int style) {

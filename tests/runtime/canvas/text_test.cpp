@@ -204,6 +204,8 @@ TEST_F(TextTest, AnAtlasOutOfRoomGrowsBeforeItClears) {
   const rt::UiDrawList& list = rt::CanvasSystem::Get().DrawList(540, 1170);
   EXPECT_EQ(list.indices.size(), 40u * 6) << "every glyph drawn";
   EXPECT_EQ(rt::FontAtlas::Get().texture()->width(), 2048);
+  // Glyphs are white: the atlas holds one byte of coverage a pixel, and not a byte more.
+  EXPECT_EQ(rt::FontAtlas::Get().texture()->pixels().capacity(), 2048u * 2048u);
   for (const rt::UiDrawCommand& c : list.commands) {
     if (c.material == rt::UiDrawCommand::Material::Text) {
       EXPECT_EQ(c.texture, rt::FontAtlas::Get().texture());
