@@ -160,8 +160,8 @@ TEST(WriteAtomic, AFileThatAlreadyHoldsTheBytesIsNotWrittenAgain) {
   };
   const Case cases[] = {
       {"{\"a\":1}", "{\"a\":1}", false},
-      {"{\"a\":1}", "{\"a\":2}", true},  // the same size, other
-                                         // bytes
+      // the same size, other bytes
+      {"{\"a\":1}", "{\"a\":2}", true},
       {"{\"a\":1}", "{\"a\":10}", true},
       {"{\"a\":10}", "{\"a\":1}", true},
       {"", "", false},
