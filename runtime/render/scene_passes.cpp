@@ -73,15 +73,29 @@ bool Mirrors(const Mat4& m) {
   Vec3 x{m(0, 0), m(1, 0), m(2, 0)}, y{m(0, 1), m(1, 1), m(2, 1)}, z{m(0, 2), m(1, 2), m(2, 2)};
   return engine::Dot(engine::Cross(x, y), z) < 0;
 }
+
+// FNV-1a over the bytes of the values mixed in.
+class KeyHash {
+ public:
+  void Mix(const void* data, size_t size) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) h_ = (h_ ^ b[i]) * 1099511628211ull;
+  }
+  template <typename T>
+  void Add(const T& value) {
+    Mix(&value, sizeof value);
+  }
+  uint64_t value() const { return h_ ? h_ : 1; }  // never 0, which means "none"
+
+ private:
+  uint64_t h_ = 1469598103934665603ull;
+};
 }  // namespace
 
 // A fingerprint of everything the shadow map depends on.
 uint64_t GlRenderer::ShadowKey(const std::vector<Draw>& draws, Vec3 lightDir) {
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](const void* data, size_t size) {
-    const auto* b = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
-  };
+  KeyHash key;
+  auto mix = [&key](const void* data, size_t size) { key.Mix(data, size); };
   mix(&lightDir, sizeof lightDir);
   for (const Draw& d : draws) {
     if (!d.castShadows) continue;
@@ -89,7 +103,50 @@ uint64_t GlRenderer::ShadowKey(const std::vector<Draw>& draws, Vec3 lightDir) {
     mix(d.model.m, sizeof d.model.m);
     mix(&d.castsInView, sizeof d.castsInView);
   }
-  return h;
+  return key.value();
+}
+
+uint64_t GlRenderer::SceneKey(const std::vector<Draw>& draws, const engine::Camera& camera,
+                              const Mat4& viewProj, bool shadows) const {
+  KeyHash key;
+  key.Add(width_);
+  key.Add(height_);
+  key.Add(viewProj.m);
+  key.Add(camera.node()->position());
+  key.Add(camera.clearColor);
+  key.Add(shadows);
+  key.Add(shadowKey_);
+  for (const engine::Light* l : EnabledLights().items()) {
+    if (!l->isActiveAndEnabled()) continue;
+    key.Add(l);
+    key.Add(l->type);
+    key.Add(l->color);
+    key.Add(l->intensity);
+    key.Add(l->castShadows);
+    key.Add(l->range);
+    key.Add(l->node()->position());
+    key.Add(l->node()->forward());
+  }
+  for (const engine::Environment* e : EnabledEnvironments().items())
+    if (e->isActiveAndEnabled()) {
+      key.Add(e->skyColor);
+      key.Add(e->groundColor);
+      key.Add(e->ambientIntensity);
+      key.Add(e->rimColor);
+      key.Add(e->rimIntensity);
+      break;
+    }
+  for (const Draw& d : draws) {
+    if (!d.visible) continue;
+    key.Add(d.mesh);
+    key.Add(d.mesh->vao);
+    key.Add(d.model.m);
+    key.Add(d.color);
+    key.Add(d.texture);
+    key.Add(d.textureVersion);
+    key.Add(d.receiveShadows);
+  }
+  return key.value();
 }
 
 void GlRenderer::Collect(const Mat4& viewProj, Vec3 cameraPos, std::vector<Draw>& out) {
@@ -105,6 +162,9 @@ void GlRenderer::Collect(const Mat4& viewProj, Vec3 cameraPos, std::vector<Draw>
     d.color = mr->color * mesh->baseColor;
     d.texture =
         !mr->texture.empty() ? TextureByPath(mr->texture) : TextureFor(mesh->texture.get(), true);
+    const engine::Texture* source =
+        !mr->texture.empty() ? texturesByPath_[mr->texture].get() : mesh->texture.get();
+    d.textureVersion = source ? source->version() : 0;
     d.castShadows = mr->castShadows;
     d.receiveShadows = mr->receiveShadows;
     d.node = node;
@@ -168,18 +228,25 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
   if (camera) rings = OutlineMasks(draws, viewProj);
   MarkPass(&PassTimes::masks);
 
-  gl_.BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-  gl_.Viewport(0, 0, width, height);
-  gl_.Disable(GL_SCISSOR_TEST);
-  Color clear = camera ? camera->clearColor : Color(0.53f, 0.75f, 0.95f, 1);
-  gl_.ClearColor(SrgbEncode(clear.r), SrgbEncode(clear.g), SrgbEncode(clear.b), clear.a);
-  gl_.DepthMask(GL_TRUE);
-  gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (camera) {
-    MainPass(draws, *camera, lightVp, shadows);
-    MarkPass(&PassTimes::main);
-    OutlineRings(rings);
+  // A board at rest draws the same picture frame after frame: the scene target still holds it.
+  // Outline rings are drawn into that target and may flash, so a frame with any draws afresh.
+  const uint64_t sceneKey =
+      camera && rings.empty() ? SceneKey(draws, *camera, viewProj, shadows) : 0;
+  if (sceneKey == 0 || sceneKey != sceneKey_) {
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    gl_.Viewport(0, 0, width, height);
+    gl_.Disable(GL_SCISSOR_TEST);
+    Color clear = camera ? camera->clearColor : Color(0.53f, 0.75f, 0.95f, 1);
+    gl_.ClearColor(SrgbEncode(clear.r), SrgbEncode(clear.g), SrgbEncode(clear.b), clear.a);
+    gl_.DepthMask(GL_TRUE);
+    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (camera) {
+      MainPass(draws, *camera, lightVp, shadows);
+      MarkPass(&PassTimes::main);
+      OutlineRings(rings);
+    }
   }
+  sceneKey_ = sceneKey;
   MarkPass(&PassTimes::outline);
 
   gl_.BindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
