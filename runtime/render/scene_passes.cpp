@@ -197,11 +197,17 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
     viewProj = camera->projectionMatrix(static_cast<float>(width) / height) * camera->viewMatrix();
     Vec3 eye = camera->node()->position();
     Collect(viewProj, eye, draws);
-    // Near to far, so the depth test rejects hidden pixels before they are shaded.
-    std::sort(draws.begin(), draws.end(), [eye](const Draw& a, const Draw& b) {
-      return engine::Distance((a.boundsMin + a.boundsMax) * 0.5f, eye) <
-             engine::Distance((b.boundsMin + b.boundsMax) * 0.5f, eye);
-    });
+    // Near to far, so the depth test rejects hidden pixels before they are shaded. Ordered by
+    // the far side of each box: the large things the pieces lie on (the platform's floor, the
+    // lawn) reach furthest and come last, under everything that covers them.
+    auto farthest = [eye](const Draw& d) {
+      Vec3 far{std::max(std::abs(d.boundsMin.x - eye.x), std::abs(d.boundsMax.x - eye.x)),
+               std::max(std::abs(d.boundsMin.y - eye.y), std::abs(d.boundsMax.y - eye.y)),
+               std::max(std::abs(d.boundsMin.z - eye.z), std::abs(d.boundsMax.z - eye.z))};
+      return far.Length();
+    };
+    std::sort(draws.begin(), draws.end(),
+              [&](const Draw& a, const Draw& b) { return farthest(a) < farthest(b); });
   }
 
   MarkPass(&PassTimes::collect);
