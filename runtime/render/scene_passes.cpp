@@ -74,6 +74,32 @@ bool Mirrors(const Mat4& m) {
   return engine::Dot(engine::Cross(x, y), z) < 0;
 }
 
+// Closed meshes are drawn with their back faces culled: on a software renderer that halves
+// the triangles set up and rasterised. Open ones (planes, leaves) stay two-sided.
+// Meshes are wound counter-clockwise seen from outside; the left-handed views of the camera and
+// the light turn that into clockwise on screen.
+class FaceCulling {
+ public:
+  explicit FaceCulling(const GlApi& gl) : gl_(gl) {}
+  ~FaceCulling() {
+    if (culling_) gl_.Disable(GL_CULL_FACE);
+    if (front_ != GL_CCW) gl_.FrontFace(GL_CCW);
+  }
+  void For(bool closed, const Mat4& model) {
+    if (closed != culling_) {
+      culling_ = closed;
+      culling_ ? gl_.Enable(GL_CULL_FACE) : gl_.Disable(GL_CULL_FACE);
+    }
+    GLenum front = !culling_ || Mirrors(model) ? GL_CCW : GL_CW;
+    if (front != front_) gl_.FrontFace(front_ = front);
+  }
+
+ private:
+  const GlApi& gl_;
+  bool culling_ = false;
+  GLenum front_ = GL_CCW;
+};
+
 // FNV-1a over the bytes of the values mixed in.
 class KeyHash {
  public:
@@ -320,8 +346,15 @@ Mat4 GlRenderer::ShadowPass(const std::vector<Draw>& draws, Vec3 lightDir) {
   gl_.PolygonOffset(1.5f, 2.0f);
   gl_.UseProgram(flat_.id);
   gl_.UniformMatrix4fv(flat_["uViewProj"], 1, GL_FALSE, vp.m);
-  for (const Draw& d : draws)
-    if (d.castShadows) DrawMesh(d, flat_["uModel"]);
+  {
+    // The depth nearest the light is a closed mesh's lit side: its back faces never show.
+    FaceCulling culling(gl_);
+    for (const Draw& d : draws) {
+      if (!d.castShadows) continue;
+      culling.For(d.mesh->closed, d.model);
+      DrawMesh(d, flat_["uModel"]);
+    }
+  }
   gl_.Disable(GL_POLYGON_OFFSET_FILL);
   gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   return vp;
@@ -401,20 +434,10 @@ void GlRenderer::MainPass(const std::vector<Draw>& draws, const engine::Camera& 
   gl_.ActiveTexture(GL_TEXTURE1);
   gl_.BindTexture(GL_TEXTURE_2D, shadowTex_);
   gl_.ActiveTexture(GL_TEXTURE0);
-  // Closed meshes are drawn with their back faces culled: on a software renderer that halves
-  // the triangles set up and rasterised. Open ones (planes, leaves) stay two-sided.
-  // Meshes are wound counter-clockwise seen from outside; the camera's left-handed view turns
-  // that into clockwise on screen.
-  bool culling = false;
-  GLenum frontFace = GL_CCW;
+  FaceCulling culling(gl_);
   for (const Draw& d : draws) {
     if (!d.visible) continue;
-    if (d.mesh->closed != culling) {
-      culling = d.mesh->closed;
-      culling ? gl_.Enable(GL_CULL_FACE) : gl_.Disable(GL_CULL_FACE);
-    }
-    GLenum front = !culling || Mirrors(d.model) ? GL_CCW : GL_CW;
-    if (front != frontFace) gl_.FrontFace(frontFace = front);
+    culling.For(d.mesh->closed, d.model);
     float normal[9];
     NormalMatrix(d.model, normal);
     gl_.UniformMatrix3fv(lit_["uNormalMat"], 1, GL_FALSE, normal);
@@ -424,8 +447,6 @@ void GlRenderer::MainPass(const std::vector<Draw>& draws, const engine::Camera& 
     gl_.BindTexture(GL_TEXTURE_2D, d.texture);
     DrawMesh(d, lit_["uModel"]);
   }
-  if (culling) gl_.Disable(GL_CULL_FACE);
-  if (frontFace != GL_CCW) gl_.FrontFace(GL_CCW);
   gl_.BindVertexArray(0);
 }
 
