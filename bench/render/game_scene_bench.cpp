@@ -1,7 +1,9 @@
 // Frame cost of the game scene as a player sees it, drawn off-screen at 540 x 1170 on Mesa
 // (llvmpipe without a GPU): the built data tree's "GameScene" at level 18 (45 generated pieces,
 // the garden, the tray), each frame waited for with glFinish. Cases: the settled board, and the
-// board with three pieces spinning in the tray (so the shadow map is redrawn every frame).
+// board with three pieces spinning in the tray, and the board with one piece on the platform
+// rocking every frame (the shadow map and the whole 3D scene are redrawn each frame, as while
+// the pile falls or after a tap).
 //
 // The data tree is TESSARO_BENCH_ASSETS when set (to compare two trees), else the build's own.
 #include <benchmark/benchmark.h>
@@ -40,6 +42,7 @@ double ProcessCpuSeconds() {
 
 void BM_GameSceneLevel18(benchmark::State& state) {
   const int inTray = int(state.range(0));
+  const bool rocking = state.range(1) != 0;
   fs::path dir = fs::temp_directory_path() / ("tessaro-scene-bench-" + std::to_string(::getpid()));
   rt::EngineOptions o;
   o.dataDir = (dir / "data").string();
@@ -85,9 +88,19 @@ void BM_GameSceneLevel18(benchmark::State& state) {
       renderer->Finish();
       // The renderer's threads share the machine with everything else on it: their CPU time a
       // frame (all threads of the process) says what a frame costs better than the wall clock.
+      engine::Node* rocked = nullptr;
+      if (rocking)
+        for (const auto& p : ctrl->PingTaiProp)
+          if (p) rocked = p.get();
+      const engine::Vec3 rest = rocked ? rocked->position() : engine::Vec3{};
+      int64_t frame = 0;
+      auto step = [&] {
+        engine.Frame(kDt);
+        if (rocked) rocked->SetPosition(rest + engine::Vec3{0, 0.02f * float(++frame % 2), 0});
+      };
       const double cpuBefore = ProcessCpuSeconds();
       for (auto _ : state) {
-        engine.Frame(kDt);
+        step();
         renderer->RenderFrame(540, 1170);
         renderer->Finish();
       }
@@ -101,7 +114,7 @@ void BM_GameSceneLevel18(benchmark::State& state) {
       const int timedFrames = 30;
       for (int i = 0; i < timedFrames; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        engine.Frame(kDt);
+        step();
         update +=
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count() /
@@ -135,8 +148,10 @@ void BM_GameSceneLevel18(benchmark::State& state) {
   fs::remove_all(dir, ec);
 }
 BENCHMARK(BM_GameSceneLevel18)
-    ->Arg(0)
-    ->Arg(3)
+    ->ArgNames({"tray", "rocking"})
+    ->Args({0, 0})
+    ->Args({3, 0})
+    ->Args({0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2)

@@ -90,6 +90,7 @@ class GlRenderer {
     engine::Mat4 model;
     engine::Color color;
     GLuint texture;
+    uint32_t textureVersion;  // of the texture's pixels
     bool castShadows, receiveShadows;
     bool visible;                       // inside the camera's view
     bool castsInView;                   // a shadow caster the shadow map is fitted to
@@ -122,6 +123,10 @@ class GlRenderer {
   void Collect(const engine::Mat4& viewProj, engine::Vec3 cameraPos, std::vector<Draw>& out);
   engine::Mat4 ShadowPass(const std::vector<Draw>& draws, engine::Vec3 lightDir);
   static uint64_t ShadowKey(const std::vector<Draw>& draws, engine::Vec3 lightDir);
+  // A fingerprint of everything the scene target's picture depends on (camera, lights, each
+  // draw, the shadow map): equal keys draw the same picture.
+  uint64_t SceneKey(const std::vector<Draw>& draws, const engine::Camera& camera,
+                    const engine::Mat4& viewProj, bool shadows) const;
   void MainPass(const std::vector<Draw>& draws, const engine::Camera& cam,
                 const engine::Mat4& lightVp, bool shadows);
   struct OutlineRing {
@@ -160,6 +165,7 @@ class GlRenderer {
   GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   uint64_t uiVersion_ = ~0ull;
   uint64_t shadowKey_ = 0;  // what the shadow map was last drawn for
+  uint64_t sceneKey_ = 0;   // what the scene target holds; 0: nothing reusable
   engine::Mat4 shadowVp_;
   size_t uiIndexCount_ = 0;
   GLuint splashTex_ = 0;

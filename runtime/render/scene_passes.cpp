@@ -73,15 +73,55 @@ bool Mirrors(const Mat4& m) {
   Vec3 x{m(0, 0), m(1, 0), m(2, 0)}, y{m(0, 1), m(1, 1), m(2, 1)}, z{m(0, 2), m(1, 2), m(2, 2)};
   return engine::Dot(engine::Cross(x, y), z) < 0;
 }
+
+// Closed meshes are drawn with their back faces culled: on a software renderer that halves
+// the triangles set up and rasterised. Open ones (planes, leaves) stay two-sided.
+// Meshes are wound counter-clockwise seen from outside; the left-handed views of the camera and
+// the light turn that into clockwise on screen.
+class FaceCulling {
+ public:
+  explicit FaceCulling(const GlApi& gl) : gl_(gl) {}
+  ~FaceCulling() {
+    if (culling_) gl_.Disable(GL_CULL_FACE);
+    if (front_ != GL_CCW) gl_.FrontFace(GL_CCW);
+  }
+  void For(bool closed, const Mat4& model) {
+    if (closed != culling_) {
+      culling_ = closed;
+      culling_ ? gl_.Enable(GL_CULL_FACE) : gl_.Disable(GL_CULL_FACE);
+    }
+    GLenum front = !culling_ || Mirrors(model) ? GL_CCW : GL_CW;
+    if (front != front_) gl_.FrontFace(front_ = front);
+  }
+
+ private:
+  const GlApi& gl_;
+  bool culling_ = false;
+  GLenum front_ = GL_CCW;
+};
+
+// FNV-1a over the bytes of the values mixed in.
+class KeyHash {
+ public:
+  void Mix(const void* data, size_t size) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) h_ = (h_ ^ b[i]) * 1099511628211ull;
+  }
+  template <typename T>
+  void Add(const T& value) {
+    Mix(&value, sizeof value);
+  }
+  uint64_t value() const { return h_ ? h_ : 1; }  // never 0, which means "none"
+
+ private:
+  uint64_t h_ = 1469598103934665603ull;
+};
 }  // namespace
 
 // A fingerprint of everything the shadow map depends on.
 uint64_t GlRenderer::ShadowKey(const std::vector<Draw>& draws, Vec3 lightDir) {
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](const void* data, size_t size) {
-    const auto* b = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
-  };
+  KeyHash key;
+  auto mix = [&key](const void* data, size_t size) { key.Mix(data, size); };
   mix(&lightDir, sizeof lightDir);
   for (const Draw& d : draws) {
     if (!d.castShadows) continue;
@@ -89,7 +129,50 @@ uint64_t GlRenderer::ShadowKey(const std::vector<Draw>& draws, Vec3 lightDir) {
     mix(d.model.m, sizeof d.model.m);
     mix(&d.castsInView, sizeof d.castsInView);
   }
-  return h;
+  return key.value();
+}
+
+uint64_t GlRenderer::SceneKey(const std::vector<Draw>& draws, const engine::Camera& camera,
+                              const Mat4& viewProj, bool shadows) const {
+  KeyHash key;
+  key.Add(width_);
+  key.Add(height_);
+  key.Add(viewProj.m);
+  key.Add(camera.node()->position());
+  key.Add(camera.clearColor);
+  key.Add(shadows);
+  key.Add(shadowKey_);
+  for (const engine::Light* l : EnabledLights().items()) {
+    if (!l->isActiveAndEnabled()) continue;
+    key.Add(l);
+    key.Add(l->type);
+    key.Add(l->color);
+    key.Add(l->intensity);
+    key.Add(l->castShadows);
+    key.Add(l->range);
+    key.Add(l->node()->position());
+    key.Add(l->node()->forward());
+  }
+  for (const engine::Environment* e : EnabledEnvironments().items())
+    if (e->isActiveAndEnabled()) {
+      key.Add(e->skyColor);
+      key.Add(e->groundColor);
+      key.Add(e->ambientIntensity);
+      key.Add(e->rimColor);
+      key.Add(e->rimIntensity);
+      break;
+    }
+  for (const Draw& d : draws) {
+    if (!d.visible) continue;
+    key.Add(d.mesh);
+    key.Add(d.mesh->vao);
+    key.Add(d.model.m);
+    key.Add(d.color);
+    key.Add(d.texture);
+    key.Add(d.textureVersion);
+    key.Add(d.receiveShadows);
+  }
+  return key.value();
 }
 
 void GlRenderer::Collect(const Mat4& viewProj, Vec3 cameraPos, std::vector<Draw>& out) {
@@ -105,6 +188,9 @@ void GlRenderer::Collect(const Mat4& viewProj, Vec3 cameraPos, std::vector<Draw>
     d.color = mr->color * mesh->baseColor;
     d.texture =
         !mr->texture.empty() ? TextureByPath(mr->texture) : TextureFor(mesh->texture.get(), true);
+    const engine::Texture* source =
+        !mr->texture.empty() ? texturesByPath_[mr->texture].get() : mesh->texture.get();
+    d.textureVersion = source ? source->version() : 0;
     d.castShadows = mr->castShadows;
     d.receiveShadows = mr->receiveShadows;
     d.node = node;
@@ -137,11 +223,17 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
     viewProj = camera->projectionMatrix(static_cast<float>(width) / height) * camera->viewMatrix();
     Vec3 eye = camera->node()->position();
     Collect(viewProj, eye, draws);
-    // Near to far, so the depth test rejects hidden pixels before they are shaded.
-    std::sort(draws.begin(), draws.end(), [eye](const Draw& a, const Draw& b) {
-      return engine::Distance((a.boundsMin + a.boundsMax) * 0.5f, eye) <
-             engine::Distance((b.boundsMin + b.boundsMax) * 0.5f, eye);
-    });
+    // Near to far, so the depth test rejects hidden pixels before they are shaded. Ordered by
+    // the far side of each box: the large things the pieces lie on (the platform's floor, the
+    // lawn) reach furthest and come last, under everything that covers them.
+    auto farthest = [eye](const Draw& d) {
+      Vec3 far{std::max(std::abs(d.boundsMin.x - eye.x), std::abs(d.boundsMax.x - eye.x)),
+               std::max(std::abs(d.boundsMin.y - eye.y), std::abs(d.boundsMax.y - eye.y)),
+               std::max(std::abs(d.boundsMin.z - eye.z), std::abs(d.boundsMax.z - eye.z))};
+      return far.Length();
+    };
+    std::sort(draws.begin(), draws.end(),
+              [&](const Draw& a, const Draw& b) { return farthest(a) < farthest(b); });
   }
 
   MarkPass(&PassTimes::collect);
@@ -168,18 +260,25 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
   if (camera) rings = OutlineMasks(draws, viewProj);
   MarkPass(&PassTimes::masks);
 
-  gl_.BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-  gl_.Viewport(0, 0, width, height);
-  gl_.Disable(GL_SCISSOR_TEST);
-  Color clear = camera ? camera->clearColor : Color(0.53f, 0.75f, 0.95f, 1);
-  gl_.ClearColor(SrgbEncode(clear.r), SrgbEncode(clear.g), SrgbEncode(clear.b), clear.a);
-  gl_.DepthMask(GL_TRUE);
-  gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (camera) {
-    MainPass(draws, *camera, lightVp, shadows);
-    MarkPass(&PassTimes::main);
-    OutlineRings(rings);
+  // A board at rest draws the same picture frame after frame: the scene target still holds it.
+  // Outline rings are drawn into that target and may flash, so a frame with any draws afresh.
+  const uint64_t sceneKey =
+      camera && rings.empty() ? SceneKey(draws, *camera, viewProj, shadows) : 0;
+  if (sceneKey == 0 || sceneKey != sceneKey_) {
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    gl_.Viewport(0, 0, width, height);
+    gl_.Disable(GL_SCISSOR_TEST);
+    Color clear = camera ? camera->clearColor : Color(0.53f, 0.75f, 0.95f, 1);
+    gl_.ClearColor(SrgbEncode(clear.r), SrgbEncode(clear.g), SrgbEncode(clear.b), clear.a);
+    gl_.DepthMask(GL_TRUE);
+    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (camera) {
+      MainPass(draws, *camera, lightVp, shadows);
+      MarkPass(&PassTimes::main);
+      OutlineRings(rings);
+    }
   }
+  sceneKey_ = sceneKey;
   MarkPass(&PassTimes::outline);
 
   gl_.BindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
@@ -247,8 +346,15 @@ Mat4 GlRenderer::ShadowPass(const std::vector<Draw>& draws, Vec3 lightDir) {
   gl_.PolygonOffset(1.5f, 2.0f);
   gl_.UseProgram(flat_.id);
   gl_.UniformMatrix4fv(flat_["uViewProj"], 1, GL_FALSE, vp.m);
-  for (const Draw& d : draws)
-    if (d.castShadows) DrawMesh(d, flat_["uModel"]);
+  {
+    // The depth nearest the light is a closed mesh's lit side: its back faces never show.
+    FaceCulling culling(gl_);
+    for (const Draw& d : draws) {
+      if (!d.castShadows) continue;
+      culling.For(d.mesh->closed, d.model);
+      DrawMesh(d, flat_["uModel"]);
+    }
+  }
   gl_.Disable(GL_POLYGON_OFFSET_FILL);
   gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   return vp;
@@ -328,20 +434,10 @@ void GlRenderer::MainPass(const std::vector<Draw>& draws, const engine::Camera& 
   gl_.ActiveTexture(GL_TEXTURE1);
   gl_.BindTexture(GL_TEXTURE_2D, shadowTex_);
   gl_.ActiveTexture(GL_TEXTURE0);
-  // Closed meshes are drawn with their back faces culled: on a software renderer that halves
-  // the triangles set up and rasterised. Open ones (planes, leaves) stay two-sided.
-  // Meshes are wound counter-clockwise seen from outside; the camera's left-handed view turns
-  // that into clockwise on screen.
-  bool culling = false;
-  GLenum frontFace = GL_CCW;
+  FaceCulling culling(gl_);
   for (const Draw& d : draws) {
     if (!d.visible) continue;
-    if (d.mesh->closed != culling) {
-      culling = d.mesh->closed;
-      culling ? gl_.Enable(GL_CULL_FACE) : gl_.Disable(GL_CULL_FACE);
-    }
-    GLenum front = !culling || Mirrors(d.model) ? GL_CCW : GL_CW;
-    if (front != frontFace) gl_.FrontFace(frontFace = front);
+    culling.For(d.mesh->closed, d.model);
     float normal[9];
     NormalMatrix(d.model, normal);
     gl_.UniformMatrix3fv(lit_["uNormalMat"], 1, GL_FALSE, normal);
@@ -351,8 +447,6 @@ void GlRenderer::MainPass(const std::vector<Draw>& draws, const engine::Camera& 
     gl_.BindTexture(GL_TEXTURE_2D, d.texture);
     DrawMesh(d, lit_["uModel"]);
   }
-  if (culling) gl_.Disable(GL_CULL_FACE);
-  if (frontFace != GL_CCW) gl_.FrontFace(GL_CCW);
   gl_.BindVertexArray(0);
 }
 

@@ -89,12 +89,14 @@ void main() {
   vec3 l = -uLightDir;
   vec3 v = normalize(uCamPos - vWorld);
   float ndl = max(dot(n, l), 0.0);
-  float lit = uShadowOn > 0.5 ? Shadow(n, l) : 1.0;
+  // Faces turned from the light take none of it: their shadow lookup would be wasted.
+  float lit = uShadowOn > 0.5 && ndl > 0.0 ? Shadow(n, l) : 1.0;
   // Shadows never go fully black: the hemisphere ambient fills them.
   vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
   vec3 h = normalize(l + v);
   float spec = pow(max(dot(n, h), 0.0), 40.0) * 0.12 * ndl * lit;
-  float rim = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+  float facing = 1.0 - max(dot(n, v), 0.0);
+  float rim = facing * facing * facing;
   vec3 points = vec3(0.0);
   for (int i = 0; i < 2; ++i) {
     if (i >= uFillCount) break;
@@ -180,11 +182,14 @@ uniform vec2 uTexel;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
   vec2 uv = gl_FragCoord.xy * uTexel;
-  vec3 m = texture(uTex, uv).rgb;
-  float lNW = Luma(texture(uTex, uv + vec2(-1.0, 1.0) * uTexel).rgb);
-  float lNE = Luma(texture(uTex, uv + vec2(1.0, 1.0) * uTexel).rgb);
-  float lSW = Luma(texture(uTex, uv + vec2(-1.0, -1.0) * uTexel).rgb);
-  float lSE = Luma(texture(uTex, uv + vec2(1.0, -1.0) * uTexel).rgb);
+  // The pixel and its diagonal neighbours sit on texel centres: fetched without filtering.
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  ivec2 top = textureSize(uTex, 0) - 1;
+  vec3 m = texelFetch(uTex, p, 0).rgb;
+  float lNW = Luma(texelFetch(uTex, clamp(p + ivec2(-1, 1), ivec2(0), top), 0).rgb);
+  float lNE = Luma(texelFetch(uTex, clamp(p + ivec2(1, 1), ivec2(0), top), 0).rgb);
+  float lSW = Luma(texelFetch(uTex, clamp(p + ivec2(-1, -1), ivec2(0), top), 0).rgb);
+  float lSE = Luma(texelFetch(uTex, clamp(p + ivec2(1, -1), ivec2(0), top), 0).rgb);
   float lM = Luma(m);
   float lo = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
   float hi = max(lM, max(max(lNW, lNE), max(lSW, lSE)));

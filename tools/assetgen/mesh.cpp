@@ -1,7 +1,9 @@
 #include "tools/assetgen/mesh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "tools/assetgen/triangulate.h"
@@ -119,6 +121,27 @@ Mesh FlatRegions(const std::vector<Region>& regions, const PictureFrame& f) {
   Mesh m;
   for (const Region& r : regions) AddCap(m, Triangulate(r), f, 0, true);
   return m;
+}
+
+bool IsClosedSolid(const Mesh& m) {
+  std::map<std::array<long, 3>, size_t> corners;
+  std::vector<size_t> corner;
+  for (const Vertex& v : m.vertices)
+    corner.push_back(
+        corners
+            .emplace(std::array<long, 3>{std::lround(v.pos[0] * 1e5), std::lround(v.pos[1] * 1e5),
+                                         std::lround(v.pos[2] * 1e5)},
+                     corners.size())
+            .first->second);
+  std::map<std::pair<size_t, size_t>, int> walked;
+  for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+    size_t c[3] = {corner[m.indices[t]], corner[m.indices[t + 1]], corner[m.indices[t + 2]]};
+    if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;  // a pole: no edge
+    for (int k = 0; k < 3; ++k) ++walked[{c[k], c[(k + 1) % 3]}];
+  }
+  for (const auto& [edge, n] : walked)
+    if (n != 1 || !walked.count({edge.second, edge.first})) return false;
+  return !walked.empty();
 }
 
 Mesh BoxMesh(float sx, float sy, float sz) {

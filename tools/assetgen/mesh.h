@@ -39,6 +39,10 @@ Mesh ExtrudeRegions(const std::vector<Region>& regions, const PictureFrame& fram
 // The regions' upper face alone, at y = 0: a decal seen only from above, with no rim or back.
 Mesh FlatRegions(const std::vector<Region>& regions, const PictureFrame& frame);
 
+// True when every edge between two corners (vertices at one position count as one corner) is
+// walked once each way: a closed solid, whose back faces a renderer may cull.
+bool IsClosedSolid(const Mesh& m);
+
 // Coloured primitives; `uvCap` and `uvSide` are texture rectangles [u0, v0, u1, v1].
 Mesh BoxMesh(float sx, float sy, float sz);
 Mesh CylinderMesh(float radius, float height, int segments, const float uvSide[4],

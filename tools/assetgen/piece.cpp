@@ -170,8 +170,14 @@ Piece BuildPiece(const CatalogueEntry& e, const Fonts& fonts) {
   p.texture = PictureFor(e, fonts);
   if (p.texture.empty())
     throw std::runtime_error("no picture for " + e.name + " (" + e.kind + ":" + e.value + ")");
+  // The collider and the piece's frame follow the close outline; the mesh a looser one, within
+  // a pixel and a half of the picture's edge, which halves its triangles: at the size a piece is
+  // seen, no one tells them apart, and a software renderer sets up every triangle.
   std::vector<Region> regions = TraceRegions(p.texture);
   if (regions.empty()) throw std::runtime_error("empty silhouette for " + e.name);
+  TraceOptions loose;
+  loose.simplify = kMeshOutlineTolerance;
+  std::vector<Region> meshRegions = TraceRegions(p.texture, loose);
   // The mesh carries the shape; the texture is opaque so faint parts (glass, wrappers) show
   // their colour rather than whatever lies behind.
   const Image silhouette = p.texture;
@@ -191,9 +197,13 @@ Piece BuildPiece(const CatalogueEntry& e, const Fonts& fonts) {
   f.centreY = (y0 + y1) / 2;
   f.textureWidth = p.texture.width;
   f.textureHeight = p.texture.height;
-  p.mesh = MirrorOverlap(silhouette, f.centreX) >= kSymmetricOverlap
-               ? OneSlabMirroredBack(regions, f)
-               : TwoSidedPiece(regions, f);
+  const bool oneSlab = MirrorOverlap(silhouette, f.centreX) >= kSymmetricOverlap;
+  auto build = [&](const std::vector<Region>& r) {
+    return oneSlab ? OneSlabMirroredBack(r, f) : TwoSidedPiece(r, f);
+  };
+  p.mesh = build(meshRegions);
+  // A looser outline can bring a hole so near the edge that its faces no longer close up.
+  if (!IsClosedSolid(p.mesh)) p.mesh = build(regions);
   // The back is the front mirrored, so the collider holds both outlines.
   for (size_t i = 0, n = outline.size(); i < n; ++i)
     outline.push_back({2 * f.centreX - outline[i].x, outline[i].y});

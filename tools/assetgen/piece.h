@@ -18,6 +18,7 @@ inline constexpr float kPieceSize = 0.5f;    // longest side of a piece before t
 inline constexpr float kPieceDepth = 0.14f;  // thick enough to read when it lies on its edge
 inline constexpr double kRimInset = 8;       // picture pixels: the rim shows the piece's colours
 inline constexpr size_t kMaxHullPoints = 16;
+inline constexpr double kMeshOutlineTolerance = 1.4;  // picture pixels the mesh's outline may stray
 inline constexpr int kBackingTexels = 4;  // corner block of the picture holding the backing colour
 // When a silhouette's mirror image covers this much of it, one slab will do for both faces.
 inline constexpr double kSymmetricOverlap = 0.9;

@@ -159,9 +159,12 @@ TEST(WriteAtomic, AFileThatAlreadyHoldsTheBytesIsNotWrittenAgain) {
     bool rewritten;
   };
   const Case cases[] = {
-      {"{\"a\":1}", "{\"a\":1}", false}, {"{\"a\":1}", "{\"a\":2}", true},  // the same size, other
-                                                                            // bytes
-      {"{\"a\":1}", "{\"a\":10}", true}, {"{\"a\":10}", "{\"a\":1}", true}, {"", "", false},
+      {"{\"a\":1}", "{\"a\":1}", false},
+      // the same size, other bytes
+      {"{\"a\":1}", "{\"a\":2}", true},
+      {"{\"a\":1}", "{\"a\":10}", true},
+      {"{\"a\":10}", "{\"a\":1}", true},
+      {"", "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.before) + " -> " + c.bytes);

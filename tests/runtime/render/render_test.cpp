@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "engine/camera.h"
@@ -43,7 +44,8 @@ class RenderTest : public tessaro::test::EngineTest, public ::testing::WithParam
     camera->isMain = true;
     Node* light = Node::Create("Light");
     light->SetRotation(engine::Quat::LookRotation(Vec3{1, -1, 0}));
-    light->AddBehaviour<engine::Light>()->color = Color::White();
+    keyLight = light->AddBehaviour<engine::Light>();
+    keyLight->color = Color::White();
     platform = Node::Create("Platform");
     platform->SetPosition({0, -0.25f, 0});
     platform->SetLocalScale({6, 0.5f, 6});
@@ -84,6 +86,7 @@ class RenderTest : public tessaro::test::EngineTest, public ::testing::WithParam
     return {p[0], p[1], p[2]};
   }
   engine::Camera* camera = nullptr;
+  engine::Light* keyLight = nullptr;
   Node* platform = nullptr;
   Node* cube = nullptr;
   engine::Image frame;
@@ -211,6 +214,54 @@ TEST_P(RenderTest, ScreenshotCommandWritesThePngAtScreenSize) {
 
   std::string bad = driver.Execute(R"({"cmd":"screenshot"})");
   EXPECT_NE(bad.find("\"ok\":false"), std::string::npos) << bad;
+}
+
+// A frame that changes nothing may reuse the last picture of the 3D scene; anything that
+// changes what is seen must be drawn afresh.
+TEST_P(RenderTest, EachChangeToTheSceneIsDrawnAndAnUnchangedOneLooksTheSame) {
+  SHOOT_OR_SKIP();
+  const engine::Image still = frame;
+  ASSERT_TRUE(Shoot());
+  EXPECT_TRUE(frame.rgba == still.rgba) << "an unchanged scene looks different";
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"a piece moves",
+       [this] {
+         cube->SetPosition({1.2f, 0.5f, 0.4f});
+       }},
+      {"a piece turns", [this] { cube->SetRotation(engine::Quat::Euler(0, 30, 0)); }},
+      {"a piece changes colour",
+       [this] { cube->GetBehaviour<engine::MeshRenderer>()->color = Color(0.1f, 0.2f, 0.9f); }},
+      {"a piece goes", [this] { cube->SetActive(false); }},
+      {"a piece comes",
+       [this] {
+         Node* more = Node::Create("More");
+         more->SetPosition({-1.5f, 0.5f, 1});
+         more->AddBehaviour<engine::MeshRenderer>()->color = Color(0.9f, 0.8f, 0.1f);
+       }},
+      {"the light dims", [this] { keyLight->intensity = 0.3f; }},
+      {"the light turns",
+       [this] {
+         keyLight->node()->SetRotation(engine::Quat::LookRotation(Vec3{-1, -1, 0.5f}));
+       }},
+      {"the camera moves",
+       [this] {
+         camera->node()->SetPosition({0.5f, 6, -6});
+       }},
+      {"the sky changes", [this] { camera->clearColor = Color(0.9f, 0.4f, 0.3f); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Shoot());
+    const engine::Image before = frame;
+    c.apply();
+    ASSERT_TRUE(Shoot());
+    EXPECT_TRUE(frame.rgba != before.rgba) << "the change is not seen";
+  }
 }
 
 TEST_P(RenderTest, PointLightTintsWhatIsNearIt) {

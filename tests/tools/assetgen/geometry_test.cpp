@@ -138,6 +138,28 @@ TEST(Extrude, RimTakesItsColourFromInsideTheOutline) {
   EXPECT_FALSE(rimRed(0));
 }
 
+// A box is closed; without one triangle it is open; two boxes meeting along an edge (four faces
+// on one edge) are not one closed solid, nor are two copies of one face.
+TEST(Extrude, ClosedSolidsAreTold) {
+  Mesh box = BoxMesh(1, 1, 1);
+  EXPECT_TRUE(IsClosedSolid(box));
+  Mesh open = box;
+  open.indices.resize(open.indices.size() - 3);
+  EXPECT_FALSE(IsClosedSolid(open));
+  Mesh pair = box;
+  const auto base = uint32_t(pair.vertices.size());
+  for (Vertex v : box.vertices) {
+    v.pos[0] += 1, v.pos[1] += 1;
+    pair.vertices.push_back(v);
+  }
+  for (uint32_t i : box.indices) pair.indices.push_back(base + i);
+  EXPECT_FALSE(IsClosedSolid(pair));
+  Mesh doubled = box;
+  doubled.indices.insert(doubled.indices.end(), box.indices.begin(), box.indices.begin() + 3);
+  EXPECT_FALSE(IsClosedSolid(doubled));
+  EXPECT_FALSE(IsClosedSolid(Mesh{}));
+}
+
 TEST(Hull, ReducedHullIsConvexInsideAndSmall) {
   std::vector<V2> pts;
   for (int i = 0; i < 60; ++i) {

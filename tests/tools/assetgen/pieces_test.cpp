@@ -77,30 +77,11 @@ TEST_P(PieceCase, MeshColliderFileAndTemplateAreSound) {
     ASSERT_GT(DotP(face, n), 0) << e.name << " triangle " << t / 3;
   }
 
-  // Closed: every edge between two corners (vertices split for normals or uvs are one corner) is
-  // walked once each way, so the renderer may cull the piece's back faces.
-  std::map<std::array<long, 3>, size_t> corners;
-  std::vector<size_t> corner;
-  for (const Vertex& v : m.vertices)
-    corner.push_back(
-        corners
-            .emplace(std::array<long, 3>{std::lround(v.pos[0] * 1e5), std::lround(v.pos[1] * 1e5),
-                                         std::lround(v.pos[2] * 1e5)},
-                     corners.size())
-            .first->second);
-  std::map<std::pair<size_t, size_t>, int> walked;
-  for (size_t t = 0; t < m.indices.size(); t += 3) {
-    size_t c[3] = {corner[m.indices[t]], corner[m.indices[t + 1]], corner[m.indices[t + 2]]};
-    if (c[0] == c[1] || c[1] == c[2] || c[2] == c[0]) continue;  // a pole: no edge
-    for (int k = 0; k < 3; ++k) ++walked[{c[k], c[(k + 1) % 3]}];
-  }
-  int unmatched = 0;
-  for (const auto& [edge, n] : walked)
-    unmatched += n != 1 || !walked.count({edge.second, edge.first});
-  // The harp's strings leave holes that the triangulation bridges into a ring crossing itself,
-  // so its faces do not meet its rim: a fault of its own, known and left for its own fix.
+  // Closed, so the renderer may cull the piece's back faces. The harp's strings leave holes that
+  // the triangulation bridges into a ring crossing itself, so its faces do not meet its rim: a
+  // fault of its own, known and left for its own fix.
   if (e.name != "harp") {
-    EXPECT_EQ(unmatched, 0) << e.name << ": not a closed solid";
+    EXPECT_TRUE(IsClosedSolid(m)) << e.name << ": not a closed solid";
   }
 
   // Collider: at most 16 points spanning a volume, around nearly all of the mesh.
