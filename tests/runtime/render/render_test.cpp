@@ -238,7 +238,7 @@ TEST_P(RenderTest, EachChangeToTheSceneIsDrawnAndAnUnchangedOneLooksTheSame) {
        [this] { cube->GetBehaviour<engine::MeshRenderer>()->color = Color(0.1f, 0.2f, 0.9f); }},
       {"a piece goes", [this] { cube->SetActive(false); }},
       {"a piece comes",
-       [this] {
+       [] {
          Node* more = Node::Create("More");
          more->SetPosition({-1.5f, 0.5f, 1});
          more->AddBehaviour<engine::MeshRenderer>()->color = Color(0.9f, 0.8f, 0.1f);
