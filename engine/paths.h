@@ -28,6 +28,14 @@ namespace files {
 // it fails; the old file is then left as it was. A file that already holds `bytes` is left as it
 // is (no write, no flush).
 bool WriteAtomic(const std::string& path, std::string_view bytes);
+// The same write made by the save worker, off the calling thread: for saves the game makes while
+// it plays, whose caller need not know at once whether they worked. Saves of one file land in the
+// order they were queued (a queued one that has not begun is replaced by a later one), and every
+// function here that reads or writes `path` first waits for its queued saves. A failure is logged
+// as WriteAtomic logs it, once the engine's thread next queues a save, ends a frame or waits.
+void WriteAtomicLater(const std::string& path, std::string bytes);
+// Waits until every queued save has landed or failed (the engine does at pause, quit and exit).
+void FinishWrites();
 std::optional<std::string> ReadAll(const std::string& path);
 bool Exists(const std::string& path);
 

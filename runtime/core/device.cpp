@@ -39,7 +39,7 @@ std::string Device::uniqueIdentifier() {
   static const char* hex = "0123456789abcdef";
   std::string made;
   for (int i = 0; i < 32; ++i) made += hex[gen() & 15];
-  files::WriteAtomic(path, made);
+  files::WriteAtomicLater(path, made);  // the id is known now; the disk can take its time
   id = made;
   return id;
 }

@@ -21,6 +21,7 @@
 #include <cmath>
 
 #include "engine/log.h"
+#include "engine/paths.h"
 #include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/time.h"
@@ -28,6 +29,7 @@
 #include "runtime/core/module.h"
 #include "runtime/core/paths_state.h"
 #include "runtime/core/prefs_store.h"
+#include "runtime/core/save_worker.h"
 #include "runtime/core/tween_runner.h"
 #include "runtime/core/world.h"
 
@@ -97,6 +99,7 @@ Engine::~Engine() {
   while (!ownedModules_.empty()) ownedModules_.pop_back();  // last made, first gone
   modules_.clear();
   PrefsStore::Get().Flush();  // what the teardown changed, while the data folder is still known
+  engine::files::FinishWrites();
   engine::Resources::ClearCache();
   current = nullptr;
 }
@@ -168,6 +171,12 @@ void Engine::Frame(float dt) {
   if (world.sceneLoadPending()) world.FlushSceneLoad();
   world.Compact();
   PrefsStore::Get().Flush();  // the frame's preference changes in one write
+  ReportFinishedWrites();
+}
+
+void Engine::FinishSaves() {
+  PrefsStore::Get().Flush();
+  engine::files::FinishWrites();
 }
 
 void Engine::SetPaused(bool paused) {
@@ -175,12 +184,15 @@ void Engine::SetPaused(bool paused) {
   App().paused = paused;
   if (watcher_) watcher_->OnPause(TimeNow().frameCount + 1, paused);
   engine::World::Get().BroadcastPause(paused);
+  // A paused game may be killed without another word: what it saved is on disk before it sleeps.
+  if (paused) FinishSaves();
 }
 
 void Engine::RunQuitHooks() {
   if (quitHooksRan_) return;
   quitHooksRan_ = true;
   engine::World::Get().BroadcastQuit();
+  FinishSaves();
 }
 
 bool Engine::quitRequested() const { return App().quitRequested; }

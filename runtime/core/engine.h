@@ -76,14 +76,16 @@ class Engine {
   void QueueInput(const InputEvent& e, int framesAhead = 0);
   void SetScreenSize(int w, int h);
 
-  void SetPaused(bool paused);  // runs OnApplicationPause hooks on a change
+  // Runs OnApplicationPause hooks on a change; a pause returns once every save is on disk.
+  void SetPaused(bool paused);
   // At most one; null stops watching. The watcher must outlive its use.
   void SetInputWatcher(InputWatcher* watcher) { watcher_ = watcher; }
-  void RunQuitHooks();  // OnApplicationQuit on every behaviour, once
+  void RunQuitHooks();  // OnApplicationQuit on every behaviour, once; then waits for the saves
   bool quitRequested() const;
   int quitCode() const;
 
  private:
+  void FinishSaves();  // the preference changes and every queued save, on disk
   EngineOptions options_;
   std::vector<Module*> modules_;
   std::vector<std::unique_ptr<Module>> ownedModules_;

@@ -6,17 +6,24 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <random>
 #include <set>
 #include <sstream>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "engine/log.h"
 #include "runtime/core/paths_state.h"
+#include "runtime/core/save_worker.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -118,18 +125,21 @@ namespace {
 // its error is logged once until a write to it works again.
 std::mutex failingLock;
 std::set<std::string> failing;
-bool WriteFailed(const std::string& path, int err) {
+void WriteFailed(const std::string& path, int err) {
   bool first;
   {
     std::lock_guard<std::mutex> lock(failingLock);
     first = failing.insert(path).second;
   }
   if (first) Log::Error("cannot write " + path + ": " + std::strerror(err));
-  return false;
 }
 void WriteWorked(const std::string& path) {
-  std::lock_guard<std::mutex> lock(failingLock);
-  if (failing.erase(path)) Log::Info("wrote " + path + " again");
+  bool again;
+  {
+    std::lock_guard<std::mutex> lock(failingLock);
+    again = failing.erase(path) > 0;
+  }
+  if (again) Log::Info("wrote " + path + " again");
 }
 }  // namespace
 
@@ -157,19 +167,16 @@ bool AlreadyHolds(const std::string& path, std::string_view bytes) {
   ::close(fd);
   return same;
 }
-}  // namespace
 
-bool WriteAtomic(const std::string& path, std::string_view bytes) {
-  if (AlreadyHolds(path, bytes)) {
-    WriteWorked(path);
-    return true;
-  }
+// The write itself, on whichever thread: 0, or the errno of what failed.
+int WriteNow(const std::string& path, std::string_view bytes) {
+  if (AlreadyHolds(path, bytes)) return 0;
   fs::path target(path);
   std::error_code ec;
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
   std::string tmp = path + ".tmp" + std::to_string(::getpid());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return WriteFailed(path, errno);
+  if (fd < 0) return errno ? errno : EIO;
   const char* p = bytes.data();
   size_t left = bytes.size();
   bool ok = true;
@@ -192,14 +199,174 @@ bool WriteAtomic(const std::string& path, std::string_view bytes) {
   }
   if (!ok) {
     ::unlink(tmp.c_str());
-    return WriteFailed(path, err);
+    return err ? err : EIO;
   }
   SyncFolder(target.parent_path());
+  return 0;
+}
+
+// The save worker: one thread that makes queued saves durable, so the frame that changed a save
+// does not wait for the disk. It runs only while there is work and ends when the queue is empty.
+// Saves of one file land in the order they were queued: a queued save that has not begun takes
+// the bytes of a later one of the same file, and whoever reads or writes a file directly first
+// waits for that file's queued saves. How a save went is logged on the thread that waits or calls
+// ReportFinishedWrites, never on the worker, so a log sink sees only the game's own thread.
+class SaveWorker {
+ public:
+  static SaveWorker& Get() {
+    static SaveWorker worker;
+    return worker;
+  }
+  SaveWorker(const SaveWorker&) = delete;
+  SaveWorker& operator=(const SaveWorker&) = delete;
+  ~SaveWorker() {  // at exit: what is still queued lands before the process goes
+    WaitAll();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void Queue(const std::string& path, std::string bytes) {
+    std::string key = Key(path);
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      for (Job& job : queue_)
+        if (job.key == key) {
+          job.bytes = std::move(bytes);
+          return;
+        }
+      queue_.push_back({key, path, std::move(bytes)});
+      if (running_) return;
+      if (thread_.joinable()) thread_.join();  // a worker that ran out of work and is ending
+      try {
+        thread_ = std::thread([this] { Run(); });
+        running_ = true;
+        return;
+      } catch (const std::system_error&) {
+        // No thread to be had: the save is made here and now, as before there was a worker.
+      }
+    }
+    WaitFor(path);
+  }
+
+  // Waits for the queued saves of `path` (or of every file when empty) and logs how they went.
+  void WaitFor(const std::string& path) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!busy_ && queue_.empty() && done_.empty()) return;  // the usual case: nothing queued
+    std::string key = path.empty() ? std::string() : Key(path);
+    if (!running_) RunHere(lock, key);
+    cv_.wait(lock, [&] { return !Pending(key); });
+    lock.unlock();
+    Report();
+  }
+  void WaitAll() { WaitFor({}); }
+
+  void Report() {
+    std::vector<Done> done;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done.swap(done_);
+    }
+    for (const Done& d : done) {
+      if (d.err)
+        WriteFailed(d.path, d.err);
+      else
+        WriteWorked(d.path);
+    }
+  }
+
+  void SetDelay(std::chrono::milliseconds delay) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    delay_ = delay;
+  }
+
+ private:
+  struct Job {
+    std::string key, path, bytes;
+  };
+  struct Done {
+    std::string path;
+    int err;
+  };
+
+  SaveWorker() {
+    // The log outlives the worker (statics go in the reverse order of their making): the last
+    // saves at exit may still have something to tell.
+    (void)Log::enabled();
+  }
+
+  static std::string Key(const std::string& path) {
+    return fs::path(path).lexically_normal().string();
+  }
+
+  bool Pending(const std::string& key) const {
+    if (key.empty()) return busy_ || !queue_.empty();
+    if (busy_ && busyKey_ == key) return true;
+    for (const Job& job : queue_)
+      if (job.key == key) return true;
+    return false;
+  }
+
+  // Takes the next job and makes it, with the lock released while the disk works.
+  void RunOne(std::unique_lock<std::mutex>& lock) {
+    Job job = std::move(queue_.front());
+    queue_.pop_front();
+    busy_ = true;
+    busyKey_ = job.key;
+    std::chrono::milliseconds delay = delay_;
+    lock.unlock();
+    if (delay.count() > 0) std::this_thread::sleep_for(delay);
+    int err = WriteNow(job.path, job.bytes);
+    lock.lock();
+    busy_ = false;
+    busyKey_.clear();
+    done_.push_back({std::move(job.path), err});
+    cv_.notify_all();
+  }
+
+  // Without a worker thread (none could be started) the waiting thread makes the saves itself.
+  void RunHere(std::unique_lock<std::mutex>& lock, const std::string& key) {
+    while (Pending(key) && !queue_.empty() && !running_) RunOne(lock);
+  }
+
+  void Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!queue_.empty()) RunOne(lock);
+    running_ = false;
+    cv_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<Job> queue_;
+  std::vector<Done> done_;
+  std::thread thread_;
+  bool running_ = false;
+  bool busy_ = false;
+  std::string busyKey_;
+  std::chrono::milliseconds delay_{0};
+};
+}  // namespace
+
+bool WriteAtomic(const std::string& path, std::string_view bytes) {
+  SaveWorker::Get().WaitFor(path);
+  int err = WriteNow(path, bytes);
+  if (err) {
+    WriteFailed(path, err);
+    return false;
+  }
   WriteWorked(path);
   return true;
 }
 
+void WriteAtomicLater(const std::string& path, std::string bytes) {
+  SaveWorker::Get().Report();
+  SaveWorker::Get().Queue(path, std::move(bytes));
+}
+
+void FinishWrites() { SaveWorker::Get().WaitAll(); }
+
 SaveFileText ReadSaveFile(const std::string& path, size_t limit) {
+  SaveWorker::Get().WaitFor(path);
   SaveFileText out;
   RemoveStaleTemporaries(path);
   struct stat st {};
@@ -250,6 +417,7 @@ SaveFileText ReadSaveFile(const std::string& path, size_t limit) {
 }
 
 std::string KeepCorruptCopy(const std::string& path) {
+  SaveWorker::Get().WaitFor(path);
   const std::string names[] = {path + ".corrupt", path + ".corrupt.1", path + ".corrupt.2"};
   std::string aside = names[2];
   for (const std::string& name : names) {
@@ -265,6 +433,7 @@ std::string KeepCorruptCopy(const std::string& path) {
 }
 
 std::optional<std::string> ReadAll(const std::string& path) {
+  SaveWorker::Get().WaitFor(path);
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream ss;
@@ -273,6 +442,7 @@ std::optional<std::string> ReadAll(const std::string& path) {
 }
 
 bool Exists(const std::string& path) {
+  SaveWorker::Get().WaitFor(path);
   std::error_code ec;
   return fs::exists(path, ec);
 }
@@ -313,3 +483,10 @@ SaveObject LoadSaveObject(const std::string& path) {
 
 }  // namespace files
 }  // namespace engine
+
+namespace rt {
+void ReportFinishedWrites() { engine::files::SaveWorker::Get().Report(); }
+void SetSaveWorkerDelay(std::chrono::milliseconds delay) {
+  engine::files::SaveWorker::Get().SetDelay(delay);
+}
+}  // namespace rt

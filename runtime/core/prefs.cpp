@@ -100,7 +100,12 @@ void PrefsStore::Write() {
   // A write that fails (a full disk) is tried again at the next change or save, not at every
   // frame.
   pending_ = false;
-  engine::files::WriteAtomic(FilePath(), values_.dump(1));
+  engine::files::WriteAtomicLater(FilePath(), values_.dump(1));
+}
+
+void PrefsStore::Save() {
+  Write();
+  if (loaded_ && !held_) engine::files::FinishWrites();
 }
 
 void PrefsStore::Flush() {
@@ -135,6 +140,6 @@ void Prefs::SetString(std::string_view key, std::string_view value) {
 bool Prefs::HasKey(std::string_view key) { return PrefsStore::Get().Has(key); }
 void Prefs::DeleteKey(std::string_view key) { PrefsStore::Get().Erase(key); }
 void Prefs::DeleteAll() { PrefsStore::Get().Clear(); }
-void Prefs::Save() { PrefsStore::Get().Write(); }
+void Prefs::Save() { PrefsStore::Get().Save(); }
 
 }  // namespace engine

@@ -16,9 +16,11 @@ class PrefsStore {
   void Erase(std::string_view key);
   void Clear();
   bool Has(std::string_view key);
-  void Write();  // now, whether or not anything changed
+  void Write();  // queued to the save worker now, whether or not anything changed
+  void Save();   // Write, and back once it is on disk
   // Writes the changes made since the last write: the engine calls it at the end of every frame
-  // and when it goes, so a change is on disk by the end of the frame that made it.
+  // and when it goes, so a change is queued by the end of the frame that made it and is on disk
+  // a flush later (before any pause or quit returns).
   void Flush();
   void Reset();  // forget what was loaded (a new engine, a new data folder)
 

@@ -4,12 +4,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "engine/device.h"
 #include "engine/md5.h"
 #include "engine/paths.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
+#include "runtime/core/save_worker.h"
 #include "tests/support/engine_fixture.h"
 
 namespace fs = std::filesystem;
@@ -123,14 +126,14 @@ std::string DiskText(const std::string& path) {
 }
 }  // namespace
 
-TEST_F(Prefs, ChangesOfOneFrameAreOneWriteOnDiskByTheFrameEnd) {
+TEST_F(Prefs, ChangesOfOneFrameAreOneWriteMadeAtTheFrameEnd) {
   std::string path = engine::Paths::persistentDataPath() + "/prefs.json";
   engine::Prefs::SetInt("a", 1);
   engine::Prefs::SetFloat("b", 0.5f);
   engine::Prefs::SetString("c", "x");
   EXPECT_FALSE(fs::exists(path)) << "nothing is written before the frame ends";
   Step();
-  // What a process killed right after this frame would find on the next start.
+  // What the next start finds once the frame's write has landed (the reader waits for it).
   engine::Json disk = engine::Json::parse(DiskText(path), nullptr, false);
   EXPECT_EQ(disk["a"]["int"], 1);
   EXPECT_EQ(disk["b"]["float"], 0.5f);
@@ -175,6 +178,119 @@ TEST(WriteAtomic, AFileThatAlreadyHoldsTheBytesIsNotWrittenAgain) {
     EXPECT_EQ(DiskText(path), c.bytes);
     EXPECT_EQ(InodeOf(path) != before, c.rewritten);
   }
+}
+
+namespace {
+// What is on the disk now, read past the save worker (which the engine's readers wait for).
+std::string RawText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "(missing)";
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+}  // namespace
+
+// Saves made off the engine's thread. The worker waits before each save, so what a test checks
+// right after queueing is still queued.
+class SaveWorker : public tessaro::test::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    rt::SetSaveWorkerDelay(std::chrono::milliseconds(30));
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    rt::SetSaveWorkerDelay(std::chrono::milliseconds(0));
+  }
+  std::string File(const std::string& name) const {
+    return engine::Paths::persistentDataPath() + "/" + name;
+  }
+};
+
+TEST_F(SaveWorker, QueuedSavesAreOnDiskOnceAPauseAQuitOrAnExplicitSaveReturns) {
+  struct Case {
+    const char* what;
+    std::function<void()> save;
+  };
+  const Case cases[] = {
+      {"pause", [&] { engine().SetPaused(true); }},
+      {"quit", [&] { engine().RunQuitHooks(); }},
+      {"explicit save", [] { engine::Prefs::Save(); }},
+      {"engine gone", [&] { engine_.reset(); }},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    ++round;
+    const std::string prefsFile = File("prefs.json"), otherFile = File("other");
+    engine::Prefs::SetInt("round", round);
+    Step();
+    std::string id = "round " + std::to_string(round) + std::string(24, '0');
+    engine::files::WriteAtomicLater(otherFile, id);
+    ASSERT_EQ(RawText(otherFile).find(id), std::string::npos) << "the frame did not wait";
+    c.save();
+    engine::Json prefs = engine::Json::parse(RawText(prefsFile), nullptr, false);
+    ASSERT_TRUE(prefs.is_object()) << RawText(prefsFile);
+    EXPECT_EQ(prefs["round"]["int"], round);
+    EXPECT_EQ(RawText(otherFile), id);
+  }
+}
+
+TEST_F(SaveWorker, SavesOfOneFileLandInTheOrderTheyWereMade) {
+  const std::string a = File("a.json"), b = File("b.json");
+  engine::files::WriteAtomicLater(a, "1");  // the worker takes it at once and waits
+  engine::files::WriteAtomicLater(b, "x");
+  engine::files::WriteAtomicLater(a, "2");
+  engine::files::WriteAtomicLater(a, "3");
+  EXPECT_EQ(engine::files::ReadAll(a), "3") << "a reader waits for the file's queued saves";
+  EXPECT_EQ(RawText(a), "3");
+
+  engine::files::WriteAtomicLater(a, "4");
+  engine::files::WriteAtomicLater(b, "y");
+  EXPECT_TRUE(engine::files::WriteAtomic(a, "5"));
+  EXPECT_EQ(RawText(a), "5") << "a direct write lands after the queued ones";
+  engine::files::FinishWrites();
+  EXPECT_EQ(RawText(a), "5") << "and no queued one lands over it later";
+  EXPECT_EQ(RawText(b), "y");
+  for (auto& e : fs::directory_iterator(engine::Paths::persistentDataPath()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(SaveWorker, AQueuedSaveThatKeepsFailingLogsOneErrorOnTheEnginesThread) {
+  std::string folder = File("blocked");
+  std::string path = folder + "/save.json";
+  std::ofstream(folder) << "in the way";
+  tessaro::test::LogCapture log;
+  std::vector<std::thread::id> threads;
+  engine::Log::Sink capture = engine::Log::SetSink({});
+  engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
+    threads.push_back(std::this_thread::get_id());
+    capture(level, text);
+  });
+  rt::SetSaveWorkerDelay(std::chrono::milliseconds(0));
+  engine::files::WriteAtomicLater(path, "{}");
+  // Told at the end of a frame once the worker is through, with no one waiting for it.
+  for (int i = 0; i < 500 && !log.Contains("cannot write " + path); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Step();
+  }
+  EXPECT_TRUE(log.Contains("cannot write " + path));
+  for (int i = 0; i < 3; ++i) {
+    engine::files::WriteAtomicLater(path, "{}");
+    engine::files::FinishWrites();
+  }
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
+
+  rt::SetSaveWorkerDelay(std::chrono::milliseconds(30));
+  fs::remove(folder);
+  engine::files::WriteAtomicLater(path, "{\"a\":1}");
+  EXPECT_FALSE(log.Contains("wrote " + path + " again")) << "told once it is known";
+  engine::files::FinishWrites();
+  EXPECT_TRUE(log.Contains("wrote " + path + " again"));
+  EXPECT_EQ(RawText(path), "{\"a\":1}");
+  engine::Log::SetSink(capture);
+  ASSERT_FALSE(threads.empty());
+  for (std::thread::id t : threads) EXPECT_EQ(t, std::this_thread::get_id());
 }
 
 TEST(Md5, KnownDigests) {
