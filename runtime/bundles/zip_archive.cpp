@@ -1,11 +1,14 @@
 #include "runtime/bundles/zip_archive.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace rt::bundles {
@@ -108,9 +111,26 @@ ArchiveContents ReadArchiveFile(const std::string& path) {
     out.error = ec || !std::filesystem::exists(path, ec) ? "no such file" : "not a file";
     return out;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
+  // In large reads sized by the file: a bundle is read at start, before the first frame shows.
+  std::string bytes;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  bool ok = fd >= 0 && ::fstat(fd, &st) == 0;
+  if (ok) {
+    bytes.resize(static_cast<size_t>(std::max<off_t>(st.st_size, 0)) + 1);
+    size_t got = 0;
+    for (;;) {
+      if (got == bytes.size()) bytes.resize(bytes.size() * 2);  // it grew since fstat
+      ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+  }
+  if (fd >= 0) ::close(fd);
+  if (!ok) {
     out.error = "cannot read the file";
     return out;
   }
