@@ -140,8 +140,20 @@ struct LayerRayCallback : btCollisionWorld::ClosestRayResultCallback {
 };
 }  // namespace
 
+namespace {
+// Bullet's pools hold 4096 contact manifolds and collision algorithms by default, some 4 MB that
+// are all touched when the world is made, at start. A level's pile of at most a few dozen pieces
+// needs far fewer; past the pools Bullet allocates one by one, so a bigger pile still works.
+btDefaultCollisionConstructionInfo PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+  return info;
+}
+}  // namespace
+
 PhysicsWorld::PhysicsWorld()
-    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+    : config_(std::make_unique<btDefaultCollisionConfiguration>(PoolSizes())),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
@@ -312,6 +324,8 @@ int PhysicsWorld::heldCount() const {
   for (const auto& [slot, body] : bodies_) n += body.held;
   return n;
 }
+
+int PhysicsWorld::contactManifoldCount() const { return dispatcher_->getNumManifolds(); }
 
 void PhysicsWorld::Rebuild(Body& body) {
   engine::Node* node = body.node.get();

@@ -68,6 +68,7 @@ class PhysicsWorld {
   int64_t stepsRun() const { return stepsRun_; }
   int64_t stepsSkipped() const { return stepsSkipped_; }
   int heldCount() const;
+  int contactManifoldCount() const;  // pairs of bodies whose bounds overlap, touching or not
   // Sum over the steps run of the dynamic bodies awake in them (what a step costs).
   int64_t awakeBodySteps() const { return awakeBodySteps_; }
 

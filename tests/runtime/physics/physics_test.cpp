@@ -281,6 +281,25 @@ TEST_F(PhysicsTest, RemovalWakesOnlyWhatRestsOnTheBodyAndThePileSleepsAgain) {
   }
 }
 
+// Bullet keeps contacts in pools of a fixed size made with the world; a pile with more contacts
+// than the pools hold is still simulated (past them Bullet allocates one by one).
+TEST_F(PhysicsTest, APileWithMoreContactsThanThePoolsHoldSettles) {
+  Node* floor = Node::Create("Floor");
+  floor->SetPosition({0, -0.25f, 0});
+  floor->AddBehaviour<engine::BoxCollider>()->SetSize({40, 0.5f, 40});
+  std::vector<Node*> boxes;
+  const int side = 36;  // touching neighbours: some 2500 pairs, and as many on the floor
+  for (int i = 0; i < side; ++i)
+    for (int k = 0; k < side; ++k)
+      boxes.push_back(
+          Dynamic("b", {0.5f * float(i - side / 2), 0.25f, 0.5f * float(k - side / 2)}));
+  Run(30);
+  EXPECT_GT(world().contactManifoldCount(), 2048);
+  for (Node* n : boxes) {
+    ASSERT_NEAR(n->position().y, 0.25f, 0.03f) << "resting on the floor";
+  }
+}
+
 // The pieces of a board share a parent. A piece leaving it (a merge destroys three) or game code
 // setting a pose to what it already is touches the siblings' transforms without moving them: a
 // sleeping pile stays asleep and where it is. A real move still carries to the body and wakes it.
