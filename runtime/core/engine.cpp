@@ -71,6 +71,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   ForceLogOn(options_.verbose);
   engine::Log::SetEnabled(true);
   if (options_.seeded) engine::Random::InitState(options_.seed);
+  StartSaveWorker();                // before any module can start a thread of its own
   engine::SceneManager::current();  // the world exists before any module
   for (const ModuleEntry& m : RegisteredModules()) {
     try {

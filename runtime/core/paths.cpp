@@ -206,7 +206,9 @@ int WriteNow(const std::string& path, std::string_view bytes) {
 }
 
 // The save worker: one thread that makes queued saves durable, so the frame that changed a save
-// does not wait for the disk. It runs only while there is work and ends when the queue is empty.
+// does not wait for the disk. It is made once, with the engine, and waits for work from then on:
+// a thread made later could have to wait itself, for as long as another thread takes to load a
+// library (libcurl opens on a thread of its own during the first frame).
 // Saves of one file land in the order they were queued: a queued save that has not begun takes
 // the bytes of a later one of the same file, and whoever reads or writes a file directly first
 // waits for that file's queued saves. How a save went is logged on the thread that waits or calls
@@ -220,9 +222,18 @@ class SaveWorker {
   SaveWorker(const SaveWorker&) = delete;
   SaveWorker& operator=(const SaveWorker&) = delete;
   ~SaveWorker() {  // at exit: what is still queued lands before the process goes
-    WaitAll();
-    std::lock_guard<std::mutex> lock(mutex_);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    cv_.notify_all();
     if (thread_.joinable()) thread_.join();
+    WaitAll();  // saves that no thread took (none could be made)
+  }
+
+  void Start() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    StartThread();
   }
 
   void Queue(const std::string& path, std::string bytes) {
@@ -235,17 +246,12 @@ class SaveWorker {
           return;
         }
       queue_.push_back({key, path, std::move(bytes)});
-      if (running_) return;
-      if (thread_.joinable()) thread_.join();  // a worker that ran out of work and is ending
-      try {
-        thread_ = std::thread([this] { Run(); });
-        running_ = true;
+      if (StartThread()) {
+        cv_.notify_all();
         return;
-      } catch (const std::system_error&) {
-        // No thread to be had: the save is made here and now, as before there was a worker.
       }
     }
-    WaitFor(path);
+    WaitFor(path);  // no thread to be had: the save is made here and now
   }
 
   // Waits for the queued saves of `path` (or of every file when empty) and logs how they went.
@@ -294,6 +300,18 @@ class SaveWorker {
     (void)Log::enabled();
   }
 
+  // False when no thread could be made.
+  bool StartThread() {
+    if (running_) return true;
+    if (thread_.joinable()) thread_.join();
+    try {
+      thread_ = std::thread([this] { Run(); });
+      running_ = true;
+    } catch (const std::system_error&) {
+    }
+    return running_;
+  }
+
   static std::string Key(const std::string& path) {
     return fs::path(path).lexically_normal().string();
   }
@@ -330,7 +348,11 @@ class SaveWorker {
 
   void Run() {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (!queue_.empty()) RunOne(lock);
+    for (;;) {
+      cv_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+      if (queue_.empty()) break;  // stopped, and nothing is left
+      RunOne(lock);
+    }
     running_ = false;
     cv_.notify_all();
   }
@@ -341,6 +363,7 @@ class SaveWorker {
   std::vector<Done> done_;
   std::thread thread_;
   bool running_ = false;
+  bool stop_ = false;
   bool busy_ = false;
   std::string busyKey_;
   std::chrono::milliseconds delay_{0};
@@ -485,6 +508,7 @@ SaveObject LoadSaveObject(const std::string& path) {
 }  // namespace engine
 
 namespace rt {
+void StartSaveWorker() { engine::files::SaveWorker::Get().Start(); }
 void ReportFinishedWrites() { engine::files::SaveWorker::Get().Report(); }
 void SetSaveWorkerDelay(std::chrono::milliseconds delay) {
   engine::files::SaveWorker::Get().SetDelay(delay);
