@@ -34,6 +34,12 @@ bool WriteAtomic(const std::string& path, std::string_view bytes);
 // function here that reads or writes `path` first waits for its queued saves. A failure is logged
 // as WriteAtomic logs it, once the engine's thread next queues a save, ends a frame or waits.
 void WriteAtomicLater(const std::string& path, std::string bytes);
+// Between the two: the bytes are written to the temporary file now, and only the flush and the
+// rename are left to the save worker. False (and a logged error) when the file cannot be written
+// at all: a missing or read-only folder, a full disk, a folder in the file's place. A failure of
+// the flush or the rename itself (rare: a disk error) is only logged, as for WriteAtomicLater.
+// For saves whose caller must know at once that they cannot be made, without waiting for the disk.
+bool WriteAtomicSoon(const std::string& path, std::string_view bytes);
 // Waits until every queued save has landed or failed (the engine does at pause, quit and exit).
 void FinishWrites();
 std::optional<std::string> ReadAll(const std::string& path);

@@ -2,11 +2,11 @@
 // the loader scene, and the peak memory of a run through the loading screen into a level; beside
 // them, the same start of an empty program linked with the game's libraries.
 // TESSARO_START_BINARY names another game binary to measure (an older build, side by side).
-// The data folders are made under TMPDIR: before its first answer a first start writes the
-// notification channel durably (flushed to the disk: its caller must know whether it was saved),
-// so on a busy disk part of the first-start figure is the disk's; the device id and the frame's
-// preferences go to the save worker, which flushes them off the game's thread. The second start
-// (the folder left by the first) writes nothing, and TMPDIR=/dev/shm leaves the disk out.
+// The data folders are made under TMPDIR: before its first answer a first start writes three
+// files (the notification channel, the device id and the frame's preferences); the save worker
+// flushes them to the disk off the game's thread, so a busy disk shows less in the first-start
+// figure than it did. The second start (the folder left by the first) writes nothing, and
+// TMPDIR=/dev/shm leaves the disk out.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>

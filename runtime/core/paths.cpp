@@ -168,31 +168,48 @@ bool AlreadyHolds(const std::string& path, std::string_view bytes) {
   return same;
 }
 
-// The write itself, on whichever thread: 0, or the errno of what failed.
-int WriteNow(const std::string& path, std::string_view bytes) {
-  if (AlreadyHolds(path, bytes)) return 0;
+std::string TemporaryOf(const std::string& path) {
+  return path + ".tmp" + std::to_string(::getpid());
+}
+
+// The first half of a write: `bytes` in the temporary beside `path`, left open in `fd`. 0, or the
+// errno of what failed (the temporary is then gone).
+int WriteTemporary(const std::string& path, std::string_view bytes, int& fd) {
   fs::path target(path);
   std::error_code ec;
   if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-  std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;  // cannot be replaced
+  std::string tmp = TemporaryOf(path);
+  fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return errno ? errno : EIO;
   const char* p = bytes.data();
   size_t left = bytes.size();
-  bool ok = true;
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ok = false;
-      break;
+      int err = errno ? errno : EIO;
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return err;
     }
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
+  return 0;
+}
+
+// The second half: the open temporary flushed, closed and renamed over `path`, and the rename
+// made durable. 0, or the errno of what failed (the temporary is then gone, the file as it was).
+int PutInPlace(const std::string& path, int fd) {
+  std::string tmp = TemporaryOf(path);
+  bool ok = ::fsync(fd) == 0;
   int err = errno;
-  if (::close(fd) != 0) ok = false;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
   if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) {
     ok = false;
     err = errno;
@@ -201,18 +218,27 @@ int WriteNow(const std::string& path, std::string_view bytes) {
     ::unlink(tmp.c_str());
     return err ? err : EIO;
   }
-  SyncFolder(target.parent_path());
+  SyncFolder(fs::path(path).parent_path());
   return 0;
+}
+
+// The whole write, on whichever thread: 0, or the errno of what failed.
+int WriteNow(const std::string& path, std::string_view bytes) {
+  if (AlreadyHolds(path, bytes)) return 0;
+  int fd = -1;
+  if (int err = WriteTemporary(path, bytes, fd)) return err;
+  return PutInPlace(path, fd);
 }
 
 // The save worker: one thread that makes queued saves durable, so the frame that changed a save
 // does not wait for the disk. It is made once, with the engine, and waits for work from then on:
 // a thread made later could have to wait itself, for as long as another thread takes to load a
 // library (libcurl opens on a thread of its own during the first frame).
-// Saves of one file land in the order they were queued: a queued save that has not begun takes
-// the bytes of a later one of the same file, and whoever reads or writes a file directly first
-// waits for that file's queued saves. How a save went is logged on the thread that waits or calls
-// ReportFinishedWrites, never on the worker, so a log sink sees only the game's own thread.
+// Saves of one file land in the order they were queued: the last queued save of a file, when it
+// has not begun and its temporary is not written yet, takes the bytes of a later one, and whoever
+// reads or writes a file directly first waits for that file's queued saves. How a save went is
+// logged on the thread that waits or calls ReportFinishedWrites, never on the worker, so a log sink
+// sees only the game's own thread.
 class SaveWorker {
  public:
   static SaveWorker& Get() {
@@ -240,18 +266,32 @@ class SaveWorker {
     std::string key = Key(path);
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      for (Job& job : queue_)
-        if (job.key == key) {
-          job.bytes = std::move(bytes);
-          return;
-        }
-      queue_.push_back({key, path, std::move(bytes)});
+      for (auto it = queue_.rbegin(); it != queue_.rend(); ++it) {
+        if (it->key != key) continue;
+        if (it->fd >= 0) break;  // written already: this one goes after it
+        it->bytes = std::move(bytes);
+        return;
+      }
+      queue_.push_back({key, path, std::move(bytes), -1});
       if (StartThread()) {
         cv_.notify_all();
         return;
       }
     }
     WaitFor(path);  // no thread to be had: the save is made here and now
+  }
+
+  // Queues the second half of a write whose temporary is written and open in `fd`.
+  void QueueWritten(const std::string& path, int fd) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      queue_.push_back({Key(path), path, {}, fd});
+      if (StartThread()) {
+        cv_.notify_all();
+        return;
+      }
+    }
+    WaitFor(path);
   }
 
   // Waits for the queued saves of `path` (or of every file when empty) and logs how they went.
@@ -288,6 +328,7 @@ class SaveWorker {
  private:
   struct Job {
     std::string key, path, bytes;
+    int fd;  // >= 0: the temporary holds the bytes already and is open here
   };
   struct Done {
     std::string path;
@@ -333,7 +374,7 @@ class SaveWorker {
     std::chrono::milliseconds delay = delay_;
     lock.unlock();
     if (delay.count() > 0) std::this_thread::sleep_for(delay);
-    int err = WriteNow(job.path, job.bytes);
+    int err = job.fd >= 0 ? PutInPlace(job.path, job.fd) : WriteNow(job.path, job.bytes);
     lock.lock();
     busy_ = false;
     busyKey_.clear();
@@ -378,6 +419,22 @@ bool WriteAtomic(const std::string& path, std::string_view bytes) {
     return false;
   }
   WriteWorked(path);
+  return true;
+}
+
+bool WriteAtomicSoon(const std::string& path, std::string_view bytes) {
+  SaveWorker& worker = SaveWorker::Get();
+  worker.WaitFor(path);  // one temporary of a file at a time
+  if (AlreadyHolds(path, bytes)) {
+    WriteWorked(path);
+    return true;
+  }
+  int fd = -1;
+  if (int err = WriteTemporary(path, bytes, fd)) {
+    WriteFailed(path, err);
+    return false;
+  }
+  worker.QueueWritten(path, fd);
   return true;
 }
 

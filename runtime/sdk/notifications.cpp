@@ -95,7 +95,8 @@ bool Save() {
                        {"channels", channels},
                        {"scheduled", waiting},
                        {"delivered", delivered}};
-  if (engine::files::WriteAtomic(FilePath(), file.dump(1))) return true;
+  // Written now, so a schedule that cannot be saved is known at once; flushed by the save worker.
+  if (engine::files::WriteAtomicSoon(FilePath(), file.dump(1))) return true;
   engine::Log::Error("[notifications] the schedule could not be saved; check " + FilePath());
   return false;
 }

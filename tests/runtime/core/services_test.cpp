@@ -222,17 +222,21 @@ TEST_F(SaveWorker, QueuedSavesAreOnDiskOnceAPauseAQuitOrAnExplicitSaveReturns) {
     SCOPED_TRACE(c.what);
     Restart();
     ++round;
-    const std::string prefsFile = File("prefs.json"), otherFile = File("other");
+    const std::string prefsFile = File("prefs.json"), otherFile = File("other"),
+                      soonFile = File("soon");
     engine::Prefs::SetInt("round", round);
     Step();
     std::string id = "round " + std::to_string(round) + std::string(24, '0');
     engine::files::WriteAtomicLater(otherFile, id);
+    ASSERT_TRUE(engine::files::WriteAtomicSoon(soonFile, id));
     ASSERT_EQ(RawText(otherFile).find(id), std::string::npos) << "the frame did not wait";
+    ASSERT_EQ(RawText(soonFile).find(id), std::string::npos) << "nor did the early write";
     c.save();
     engine::Json prefs = engine::Json::parse(RawText(prefsFile), nullptr, false);
     ASSERT_TRUE(prefs.is_object()) << RawText(prefsFile);
     EXPECT_EQ(prefs["round"]["int"], round);
     EXPECT_EQ(RawText(otherFile), id);
+    EXPECT_EQ(RawText(soonFile), id);
   }
 }
 
@@ -254,6 +258,50 @@ TEST_F(SaveWorker, SavesOfOneFileLandInTheOrderTheyWereMade) {
   EXPECT_EQ(RawText(b), "y");
   for (auto& e : fs::directory_iterator(engine::Paths::persistentDataPath()))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(SaveWorker, AnEarlyWriteKeepsItsPlaceAmongTheQueuedOnes) {
+  const std::string a = File("a.json");
+  engine::files::WriteAtomicLater(a, "1");
+  EXPECT_TRUE(engine::files::WriteAtomicSoon(a, "2"));
+  engine::files::WriteAtomicLater(a, "3");  // after the early one, not folded into it
+  EXPECT_EQ(engine::files::ReadAll(a), "3");
+  EXPECT_TRUE(engine::files::WriteAtomicSoon(a, "4"));
+  EXPECT_NE(RawText(a), "4") << "the flush and the rename are the worker's";
+  engine::files::WriteAtomicLater(a, "5");
+  EXPECT_TRUE(engine::files::WriteAtomicSoon(a, "6"));
+  engine::files::FinishWrites();
+  EXPECT_EQ(RawText(a), "6");
+  for (auto& e : fs::directory_iterator(engine::Paths::persistentDataPath()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(SaveWorker, AnEarlyWriteThatCannotBeMadeFailsAtOnceWithOneError) {
+  const std::string folder = File("blocked"), path = folder + "/save.json";
+  struct Case {
+    const char* what;
+    std::function<void()> block;
+  };
+  const Case cases[] = {
+      {"a folder in the file's place", [&] { fs::create_directories(path + "/inside"); }},
+      {"a plain file where the folder should be", [&] { std::ofstream(folder) << "in the way"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder);
+    c.block();
+    tessaro::test::LogCapture log;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(engine::files::WriteAtomicSoon(path, "{}"));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains("cannot write " + path));
+    fs::remove_all(folder);
+    EXPECT_TRUE(engine::files::WriteAtomicSoon(path, "{\"a\":1}"));
+    engine::files::FinishWrites();
+    EXPECT_EQ(RawText(path), "{\"a\":1}");
+    EXPECT_TRUE(log.Contains("wrote " + path + " again"));
+    for (auto& e : fs::directory_iterator(folder))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
 }
 
 TEST_F(SaveWorker, AQueuedSaveThatKeepsFailingLogsOneErrorOnTheEnginesThread) {
