@@ -32,6 +32,16 @@ constexpr float kSleepAfterSeconds = 0.5f;
 // Point lists longer than this are reduced to their hull's corners.
 constexpr int kMaxHullPoints = 32;
 
+// Bullet's default pools hold 4096 contact manifolds and as many pair algorithms, about 4 MB
+// written in full when the world is made. A full board (45 pieces on the platform) keeps some
+// 160 pairs in contact; what goes past the pools Bullet takes from the heap.
+btDefaultCollisionConstructionInfo PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = PhysicsWorld::kContactPoolSize;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = PhysicsWorld::kContactPoolSize;
+  return info;
+}
+
 btVector3 ToBt(engine::Vec3 v) { return {v.x, v.y, v.z}; }
 engine::Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 btTransform ToBt(engine::Vec3 p, engine::Quat q) {
@@ -141,7 +151,7 @@ struct LayerRayCallback : btCollisionWorld::ClosestRayResultCallback {
 }  // namespace
 
 PhysicsWorld::PhysicsWorld()
-    : config_(std::make_unique<btDefaultCollisionConfiguration>()),
+    : config_(std::make_unique<btDefaultCollisionConfiguration>(PoolSizes())),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()),
@@ -162,6 +172,8 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 PhysicsWorld* PhysicsWorld::Get() { return current; }
+
+int PhysicsWorld::contactManifolds() const { return dispatcher_->getNumManifolds(); }
 
 void PhysicsWorld::SetGravity(engine::Vec3 g) {
   gravity_ = g;

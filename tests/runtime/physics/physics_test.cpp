@@ -505,4 +505,27 @@ TEST_F(PhysicsTest, SmallFastPiecesDoNotPassThroughThinWalls) {
   }
 }
 
+// The world keeps a small pool of contact pairs; a floor under more resting bodies than the pool
+// holds still carries every one of them, and they all go to sleep as usual.
+TEST_F(PhysicsTest, MoreContactsThanThePoolHoldsAllCarryTheirBodies) {
+  constexpr int kSide = 24;  // 576 boxes, each resting on the floor on its own
+  static_assert(kSide * kSide > rt::PhysicsWorld::kContactPoolSize);
+  Node* floor = Node::Create("floor");
+  floor->SetPosition({0, -0.25f, 0});
+  floor->AddBehaviour<engine::BoxCollider>()->SetSize({20, 0.5f, 20});
+  std::vector<Node*> boxes;
+  for (int i = 0; i < kSide * kSide; ++i)
+    boxes.push_back(Dynamic("box" + std::to_string(i),
+                            {-7.0f + 0.6f * (i % kSide), 0.4f, -7.0f + 0.6f * (i / kSide)}));
+  Run(150);
+  EXPECT_GT(world().contactManifolds(), rt::PhysicsWorld::kContactPoolSize);
+  int resting = 0, asleep = 0;
+  for (Node* b : boxes) {
+    resting += std::abs(b->position().y - 0.25f) < 0.02f;
+    asleep += b->GetBehaviour<engine::Rigidbody>()->isSleeping();
+  }
+  EXPECT_EQ(resting, kSide * kSide);
+  EXPECT_EQ(asleep, kSide * kSide);
+}
+
 }  // namespace
