@@ -92,6 +92,16 @@ std::string GlRenderer::description() const {
          "FXAA";
 }
 
+int GlRenderer::attachedShaders() const {
+  int sum = 0;
+  for (const Program* p : {&lit_, &flat_, &outline_, &image_, &fxaa_, &ui_}) {
+    GLint n = 0;
+    if (p->id) gl_.GetProgramiv(p->id, GL_ATTACHED_SHADERS, &n);
+    sum += n;
+  }
+  return sum;
+}
+
 bool GlRenderer::Compile(Program& p, const char* vertex, const char* fragment, std::string& error) {
   std::string header = gles_ ? "#version 300 es\n" : "#version 330 core\n";
   const std::string sources[2] = {header + shaders::kCommon + vertex,
@@ -155,6 +165,10 @@ bool GlRenderer::Compile(Program& p, const char* vertex, const char* fragment, s
   gl_.AttachShader(p.id, vs);
   gl_.AttachShader(p.id, fs);
   gl_.LinkProgram(p.id);
+  // A shader still attached outlives its deletion, and with it everything its compiler made
+  // (megabytes on llvmpipe): the linked program needs neither.
+  gl_.DetachShader(p.id, vs);
+  gl_.DetachShader(p.id, fs);
   gl_.DeleteShader(vs);
   gl_.DeleteShader(fs);
   GLint ok = 0;

@@ -58,6 +58,8 @@ class GlRenderer {
   std::string description() const;
   // Shader programs taken from the program cache at creation rather than compiled.
   int programsFromCache() const { return programsFromCache_; }
+  // Shaders still attached to the renderer's programs; each would keep what its compiler made.
+  int attachedShaders() const;
 
   // Wall time of each pass of the last frame, in milliseconds, when timing is on (benchmarks).
   // Timing waits for the GPU after every pass, which makes the whole frame somewhat dearer.
