@@ -393,10 +393,10 @@ GLuint GlRenderer::TextureFor(const engine::Texture* texture, bool srgb) {
     known->second.lastUsed = frame_;
     return known->second.id;
   }
-  // A loaded texture gave its pixels up after its first upload; it decodes them again.
+  // A loaded texture gave its pixels up after its first upload (or has not decoded them yet).
   const size_t size =
       static_cast<size_t>(texture->width()) * texture->height() * texture->bytesPerPixel();
-  if (texture->pixels().empty() && !texture->source().empty()) texture->ReloadPixels();
+  if (texture->pixels().empty() && texture->reloadable()) texture->ReloadPixels();
   if (texture->pixels().size() < size) return whiteTex_;
   GpuTexture& g = textures_[{texture->id(), srgb}];
   g.lastUsed = frame_;
