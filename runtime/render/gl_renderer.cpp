@@ -325,9 +325,18 @@ void GlRenderer::EnsureTargets(int width, int height) {
   gl_.BindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
   gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor_, 0);
 
-  maskColor_ = texture(GL_R8, GL_RED);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::EnsureMask() {
+  if (maskFbo_) return;
+  gl_.GenTextures(1, &maskColor_);
+  gl_.BindTexture(GL_TEXTURE_2D, maskColor_);
+  gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, width_, height_, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);  // values are ids
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   gl_.GenFramebuffers(1, &maskFbo_);
   gl_.BindFramebuffer(GL_FRAMEBUFFER, maskFbo_);
   gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, maskColor_, 0);
