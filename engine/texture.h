@@ -8,7 +8,9 @@
 // - Textures are shared (`TexturePtr`); the renderer keeps its GPU copy while the texture lives.
 // - A texture loaded from a resource (`Load`) gives its CPU pixels up once the renderer has them
 //   on the GPU, and decodes them again should the renderer need them once more: its `pixels` may
-//   be empty, and are not to be changed.
+//   be empty, and are not to be changed. So does a texture made from encoded bytes
+//   (`FromEncoded`, a mesh file's embedded picture), which keeps those bytes to decode from and
+//   starts without pixels.
 #pragma once
 
 #include <algorithm>
@@ -42,6 +44,9 @@ class Texture {
   static std::shared_ptr<Texture> FromImage(Image image, std::string name = {});
   // From a PNG/JPG resource ("UI/button.png"); null (and a logged error) when missing or bad.
   static std::shared_ptr<Texture> Load(std::string_view resourcePath);
+  // From PNG/JPG bytes, which it keeps: its pixels are decoded when the renderer needs them.
+  // Null (and a logged error) when the bytes do not decode.
+  static std::shared_ptr<Texture> FromEncoded(std::string encoded, std::string name = {});
 
   uint64_t id() const { return id_; }
   int width() const { return width_; }
@@ -57,7 +62,9 @@ class Texture {
 
   // The resource the pixels were decoded from (`Load`); empty for any other texture.
   const std::string& source() const { return source_; }
-  // The renderer's, for textures with a source: frees the CPU pixels (the version stays), and
+  // Made by `Load` or `FromEncoded`: its pixels can be decoded again.
+  bool reloadable() const { return !source_.empty() || encoded_; }
+  // The renderer's, for reloadable textures: frees the CPU pixels (the version stays), and
   // decodes them again from the source (false, logged, when it is gone or no longer fits).
   void ReleasePixels() const;
   bool ReloadPixels() const;
@@ -92,6 +99,7 @@ class Texture {
   int width_, height_;
   bool renderTarget_;
   std::string name_, source_;
+  std::shared_ptr<const std::string> encoded_;  // `FromEncoded`'s bytes
   mutable std::vector<uint8_t> pixels_;
   uint32_t version_ = 1;
   static constexpr uint32_t kBands = 8;

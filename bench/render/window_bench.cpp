@@ -5,7 +5,8 @@
 //    the game the loader's splash; for `FirstLevelFrame` level 18's board, started by scene name);
 //    "Cold" starts with an empty data folder, the others with the folder of an earlier run;
 //  - memory: peak RSS of the game through 5 s of level 18 drawn in the window, of the bare
-//    window through its one frame.
+//    window through its one frame; "Warm" on the data folder of an earlier run (the shader
+//    programs kept there, which spares the driver's compiler), the other with an empty one.
 // Beside each start: the CPU time of the whole run (start, one frame, quit; all threads), which a
 // loaded machine disturbs less than the wall time.
 // Every figure is "game / bare": read them side by side from one run. TESSARO_WINDOW_BINARY names
@@ -193,11 +194,12 @@ void BM_BareWindowPeakMemory(benchmark::State& state) {
 
 // Level 18 by scene name, 5 s of play drawn every twelfth frame (a step draws its last frame);
 // beside the peak, the split of what is resident at the end.
-void BM_GameWindowPeakMemoryLevel18(benchmark::State& state) {
+void PeakMemoryLevel18(benchmark::State& state, bool warm) {
   if (!HasDisplay()) return state.SkipWithError("no display: run under xvfb-run -a");
+  if (warm) Driven(GameArgs(DataDir(18, true), true)).Finish();
   long peak = 0;
   for (auto _ : state) {
-    Driven c(GameArgs(DataDir(18, true), true));
+    Driven c(GameArgs(DataDir(18, !warm), true));
     for (int i = 0; i < 50; ++i) c.Ask(R"({"cmd":"step","frames":12,"dt":0.0083})");
     if (c.Ask(R"({"cmd":"board"})").find("\"level\":18") == std::string::npos)
       state.SkipWithError("not in level 18");
@@ -206,6 +208,8 @@ void BM_GameWindowPeakMemoryLevel18(benchmark::State& state) {
   }
   state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
 }
+void BM_GameWindowPeakMemoryLevel18(benchmark::State& state) { PeakMemoryLevel18(state, false); }
+void BM_GameWindowPeakMemoryLevel18Warm(benchmark::State& state) { PeakMemoryLevel18(state, true); }
 
 #define WINDOW_START(fn) \
   BENCHMARK(fn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8)
@@ -215,6 +219,7 @@ WINDOW_START(BM_GameWindowStart);
 WINDOW_START(BM_GameWindowFirstLevelFrame);
 BENCHMARK(BM_BareWindowPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GameWindowPeakMemoryLevel18)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GameWindowPeakMemoryLevel18Warm)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -24,7 +24,6 @@ constexpr const char* kSystemFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.
 
 struct FontAtlas::Impl {
   struct OpenFace {
-    TTF_Font* font = nullptr;
     FontFace face;
     std::unordered_map<char32_t, Glyph> glyphs;
     std::unordered_map<char32_t, bool> missing;
@@ -33,10 +32,31 @@ struct FontAtlas::Impl {
   bool ok = false;
   std::string path;
   std::map<std::pair<int, int>, OpenFace> faces;
+  // One open font a style, set to the size of the face in use: each font the library opens
+  // holds a few hundred KB of the file's tables, the same at every size.
+  TTF_Font* fonts[4] = {};
+  int fontSize[4] = {};
+
+  // The style's font at `pixelSize`; null when the file cannot be opened.
+  TTF_Font* Sized(int pixelSize, int style) {
+    TTF_Font*& font = fonts[style];
+    if (!font) {
+      font = TTF_OpenFont(path.c_str(), pixelSize);
+      if (!font) return nullptr;
+      TTF_SetFontStyle(font,
+                       ((style & 1) ? TTF_STYLE_BOLD : 0) | ((style & 2) ? TTF_STYLE_ITALIC : 0));
+    } else if (fontSize[style] != pixelSize && TTF_SetFontSize(font, pixelSize) != 0) {
+      return nullptr;
+    }
+    fontSize[style] = pixelSize;
+    return font;
+  }
 
   void CloseAll() {
-    for (auto& [key, f] : faces)
-      if (f.font) TTF_CloseFont(f.font);
+    for (TTF_Font*& font : fonts) {
+      if (font) TTF_CloseFont(font);
+      font = nullptr;
+    }
     faces.clear();
   }
 };
@@ -73,7 +93,8 @@ bool FontAtlas::available() {
     TTF_Quit();
     return false;
   }
-  TTF_CloseFont(probe);
+  impl_->fonts[0] = probe;  // the plain style's font, sized by the first face asked for
+  impl_->fontSize[0] = 16;
   MakeTexture(kFirstAtlasSize);
   impl_->ok = true;
   return true;
@@ -103,18 +124,20 @@ const FontFace* FontAtlas::Face(int pixelSize, int style) {
   auto it = impl_->faces.find(key);
   if (it != impl_->faces.end()) return &it->second.face;
   if (static_cast<int>(impl_->faces.size()) >= kMaxFaces) full_ = true;  // closed between passes
-  TTF_Font* font = TTF_OpenFont(impl_->path.c_str(), pixelSize);
+  TTF_Font* font = impl_->Sized(pixelSize, style & 3);
   if (!font) return nullptr;
-  int ttfStyle = ((style & 1) ? TTF_STYLE_BOLD : 0) | ((style & 2) ? TTF_STYLE_ITALIC : 0);
-  TTF_SetFontStyle(font, ttfStyle);
   Impl::OpenFace& f = impl_->faces[key];
-  f.font = font;
   f.face.pixelSize = pixelSize;
   f.face.style = style & 3;
   f.face.ascent = static_cast<float>(TTF_FontAscent(font));
   f.face.height = static_cast<float>(TTF_FontHeight(font));
   f.face.lineSkip = static_cast<float>(TTF_FontLineSkip(font));
   return &f.face;
+}
+
+int FontAtlas::openFonts() const {
+  return static_cast<int>(std::count_if(std::begin(impl_->fonts), std::end(impl_->fonts),
+                                        [](const TTF_Font* f) { return f != nullptr; }));
 }
 
 bool FontAtlas::Pack(int w, int h, int& x, int& y) {
@@ -149,15 +172,17 @@ const Glyph* FontAtlas::GlyphOf(const FontFace* face, char32_t cp) {
   Impl::OpenFace& f = fit->second;
   if (auto g = f.glyphs.find(cp); g != f.glyphs.end()) return &g->second;
   if (f.missing.count(cp)) return nullptr;
-  if (cp > 0xFFFF || !TTF_GlyphIsProvided32(f.font, cp)) {
+  TTF_Font* font = impl_->Sized(face->pixelSize, face->style);
+  if (!font) return nullptr;
+  if (cp > 0xFFFF || !TTF_GlyphIsProvided32(font, cp)) {
     f.missing[cp] = true;
     return nullptr;
   }
   int minx, maxx, miny, maxy, advance;
-  TTF_GlyphMetrics32(f.font, cp, &minx, &maxx, &miny, &maxy, &advance);
+  TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance);
   Glyph g;
   g.advance = static_cast<float>(advance);
-  SDL_Surface* s = TTF_RenderGlyph32_Blended(f.font, cp, SDL_Color{255, 255, 255, 255});
+  SDL_Surface* s = TTF_RenderGlyph32_Blended(font, cp, SDL_Color{255, 255, 255, 255});
   SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
   if (s) SDL_FreeSurface(s);
   if (rgba) {

@@ -51,6 +51,8 @@ class FontAtlas {
   // Hands changed atlas pixels to the renderer (once a frame at most).
   void Publish();
   static std::string FontPath();
+  // Fonts open now: one a style in use, whatever the sizes of its faces.
+  int openFonts() const;
 
  private:
   struct Impl;

@@ -364,12 +364,11 @@ engine::TexturePtr GltfTexture(const tinygltf::Model& model, int textureIndex,
       engine::Log::Error("[render] mesh '" + origin + "': a picture lies past its buffer");
       return nullptr;
     }
-    auto decoded = engine::DecodeImage(
-        std::string_view(reinterpret_cast<const char*>(buf.data() + view.byteOffset),
-                         view.byteLength),
-        origin);
-    if (!decoded) return nullptr;
-    out = std::move(*decoded);
+    // Kept encoded, a few KB, and decoded only when drawn: most pieces are drawn with their
+    // own texture file instead.
+    return engine::Texture::FromEncoded(
+        std::string(reinterpret_cast<const char*>(buf.data() + view.byteOffset), view.byteLength),
+        origin + "#" + std::to_string(source));
   } else if (!img.image.empty() && img.component == 4 && img.bits == 8) {
     out.width = img.width;
     out.height = img.height;

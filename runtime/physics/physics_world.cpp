@@ -32,6 +32,16 @@ constexpr float kSleepAfterSeconds = 0.5f;
 // Point lists longer than this are reduced to their hull's corners.
 constexpr int kMaxHullPoints = 32;
 
+// Bullet's default pools hold 4096 contact manifolds and as many pair algorithms, about 4 MB
+// written in full when the world is made. A full board (45 pieces on the platform) keeps some
+// 160 pairs in contact; what goes past the pools Bullet takes from the heap.
+btDefaultCollisionConstructionInfo PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = PhysicsWorld::kContactPoolSize;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = PhysicsWorld::kContactPoolSize;
+  return info;
+}
+
 btVector3 ToBt(engine::Vec3 v) { return {v.x, v.y, v.z}; }
 engine::Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 btTransform ToBt(engine::Vec3 p, engine::Quat q) {
@@ -140,18 +150,6 @@ struct LayerRayCallback : btCollisionWorld::ClosestRayResultCallback {
 };
 }  // namespace
 
-namespace {
-// Bullet's pools hold 4096 contact manifolds and collision algorithms by default, some 4 MB that
-// are all touched when the world is made, at start. A level's pile of at most a few dozen pieces
-// needs far fewer; past the pools Bullet allocates one by one, so a bigger pile still works.
-btDefaultCollisionConstructionInfo PoolSizes() {
-  btDefaultCollisionConstructionInfo info;
-  info.m_defaultMaxPersistentManifoldPoolSize = 1024;
-  info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
-  return info;
-}
-}  // namespace
-
 PhysicsWorld::PhysicsWorld()
     : config_(std::make_unique<btDefaultCollisionConfiguration>(PoolSizes())),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
@@ -174,6 +172,8 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 PhysicsWorld* PhysicsWorld::Get() { return current; }
+
+int PhysicsWorld::contactManifolds() const { return dispatcher_->getNumManifolds(); }
 
 void PhysicsWorld::SetGravity(engine::Vec3 g) {
   gravity_ = g;
@@ -324,8 +324,6 @@ int PhysicsWorld::heldCount() const {
   for (const auto& [slot, body] : bodies_) n += body.held;
   return n;
 }
-
-int PhysicsWorld::contactManifoldCount() const { return dispatcher_->getNumManifolds(); }
 
 void PhysicsWorld::Rebuild(Body& body) {
   engine::Node* node = body.node.get();

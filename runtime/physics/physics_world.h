@@ -46,6 +46,9 @@ class PhysicsWorld {
     engine::Vec3 heldInertia{};
   };
 
+  // Contact manifolds (and pair algorithms) the world keeps ready; more come from the heap.
+  static constexpr int kContactPoolSize = 512;
+
   PhysicsWorld();
   ~PhysicsWorld();
   // The world of the running engine; null without the physics module.
@@ -68,7 +71,8 @@ class PhysicsWorld {
   int64_t stepsRun() const { return stepsRun_; }
   int64_t stepsSkipped() const { return stepsSkipped_; }
   int heldCount() const;
-  int contactManifoldCount() const;  // pairs of bodies whose bounds overlap, touching or not
+  // Pairs of bodies in or near contact now.
+  int contactManifolds() const;
   // Sum over the steps run of the dynamic bodies awake in them (what a step costs).
   int64_t awakeBodySteps() const { return awakeBodySteps_; }
 

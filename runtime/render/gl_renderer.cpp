@@ -92,6 +92,16 @@ std::string GlRenderer::description() const {
          "FXAA";
 }
 
+int GlRenderer::attachedShaders() const {
+  int sum = 0;
+  for (const Program* p : {&lit_, &flat_, &outline_, &image_, &fxaa_, &ui_}) {
+    GLint n = 0;
+    if (p->id) gl_.GetProgramiv(p->id, GL_ATTACHED_SHADERS, &n);
+    sum += n;
+  }
+  return sum;
+}
+
 bool GlRenderer::Compile(Program& p, const char* vertex, const char* fragment, std::string& error) {
   std::string header = gles_ ? "#version 300 es\n" : "#version 330 core\n";
   const std::string sources[2] = {header + shaders::kCommon + vertex,
@@ -155,6 +165,10 @@ bool GlRenderer::Compile(Program& p, const char* vertex, const char* fragment, s
   gl_.AttachShader(p.id, vs);
   gl_.AttachShader(p.id, fs);
   gl_.LinkProgram(p.id);
+  // A shader still attached outlives its deletion, and with it everything its compiler made
+  // (megabytes on llvmpipe): the linked program needs neither.
+  gl_.DetachShader(p.id, vs);
+  gl_.DetachShader(p.id, fs);
   gl_.DeleteShader(vs);
   gl_.DeleteShader(fs);
   GLint ok = 0;
@@ -311,9 +325,18 @@ void GlRenderer::EnsureTargets(int width, int height) {
   gl_.BindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
   gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor_, 0);
 
-  maskColor_ = texture(GL_R8, GL_RED);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::EnsureMask() {
+  if (maskFbo_) return;
+  gl_.GenTextures(1, &maskColor_);
+  gl_.BindTexture(GL_TEXTURE_2D, maskColor_);
+  gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_R8, width_, height_, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);  // values are ids
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   gl_.GenFramebuffers(1, &maskFbo_);
   gl_.BindFramebuffer(GL_FRAMEBUFFER, maskFbo_);
   gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, maskColor_, 0);
@@ -379,10 +402,10 @@ GLuint GlRenderer::TextureFor(const engine::Texture* texture, bool srgb) {
     known->second.lastUsed = frame_;
     return known->second.id;
   }
-  // A loaded texture gave its pixels up after its first upload; it decodes them again.
+  // A loaded texture gave its pixels up after its first upload (or has not decoded them yet).
   const size_t size =
       static_cast<size_t>(texture->width()) * texture->height() * texture->bytesPerPixel();
-  if (texture->pixels().empty() && !texture->source().empty()) texture->ReloadPixels();
+  if (texture->pixels().empty() && texture->reloadable()) texture->ReloadPixels();
   if (texture->pixels().size() < size) return whiteTex_;
   GpuTexture& g = textures_[{texture->id(), srgb}];
   g.lastUsed = frame_;

@@ -58,6 +58,8 @@ class GlRenderer {
   std::string description() const;
   // Shader programs taken from the program cache at creation rather than compiled.
   int programsFromCache() const { return programsFromCache_; }
+  // Shaders still attached to the renderer's programs; each would keep what its compiler made.
+  int attachedShaders() const;
 
   // Wall time of each pass of the last frame, in milliseconds, when timing is on (benchmarks).
   // Timing waits for the GPU after every pass, which makes the whole frame somewhat dearer.
@@ -102,6 +104,8 @@ class GlRenderer {
   bool Init(const std::string& programCachePath, std::string& error);
   bool Compile(Program& p, const char* vertex, const char* fragment, std::string& error);
   void EnsureTargets(int width, int height);
+  // The outline mask target, made at the frame's size when an outline first needs it.
+  void EnsureMask();
   void DestroyTargets();
   const GpuMesh* Upload(const MeshPtr& mesh);
   // One attribute of a vertex: `size` components of `type` at `offset` bytes into the vertex.
@@ -160,7 +164,7 @@ class GlRenderer {
   // which the UI is drawn over.
   GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
   GLuint frameFbo_ = 0, frameColor_ = 0;
-  GLuint maskFbo_ = 0, maskColor_ = 0;  // depth: the scene target's
+  GLuint maskFbo_ = 0, maskColor_ = 0;  // depth: the scene target's; 0 until an outline
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   uint64_t uiVersion_ = ~0ull;

@@ -127,18 +127,32 @@ std::shared_ptr<Texture> Texture::Load(std::string_view resourcePath) {
   return t;
 }
 
+std::shared_ptr<Texture> Texture::FromEncoded(std::string encoded, std::string name) {
+  auto img = DecodeImage(encoded, name);
+  if (!img) return nullptr;
+  auto t = FromImage(std::move(*img), std::move(name));
+  if (!t) return nullptr;
+  t->encoded_ = std::make_shared<const std::string>(std::move(encoded));
+  t->ReleasePixels();  // decoded once to check them; again when drawn
+  return t;
+}
+
 void Texture::ReleasePixels() const {
-  if (source_.empty()) return;
+  if (!reloadable()) return;
   pixels_.clear();
   pixels_.shrink_to_fit();
 }
 
 bool Texture::ReloadPixels() const {
-  if (source_.empty()) return false;
-  auto bytes = Resources::LoadBytes(source_);
-  auto img = bytes ? DecodeImage(*bytes, source_) : std::nullopt;
+  if (!reloadable()) return false;
+  const std::string& origin = encoded_ ? name_ : source_;
+  std::optional<std::string> loaded;
+  if (!encoded_) loaded = Resources::LoadBytes(source_);
+  auto img = encoded_ ? DecodeImage(*encoded_, origin)
+             : loaded ? DecodeImage(*loaded, origin)
+                      : std::nullopt;
   if (!img || img->width != width_ || img->height != height_) {
-    Log::Error("[image] texture '" + source_ + "' cannot be decoded again");
+    Log::Error("[image] texture '" + origin + "' cannot be decoded again");
     return false;
   }
   pixels_ = std::move(img->rgba);

@@ -76,6 +76,7 @@ std::vector<GlRenderer::OutlineRing> GlRenderer::OutlineMasks(const std::vector<
     ux1 = std::min(width_, std::max(ux1, r.x + r.w + reach));
     uy1 = std::min(height_, std::max(uy1, r.y + r.h + reach));
   }
+  EnsureMask();
   gl_.BindFramebuffer(GL_FRAMEBUFFER, maskFbo_);
   gl_.Viewport(0, 0, width_, height_);
   gl_.Enable(GL_SCISSOR_TEST);

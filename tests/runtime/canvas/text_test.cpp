@@ -1,3 +1,4 @@
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include "runtime/canvas/canvas_system.h"
@@ -235,6 +236,35 @@ TEST_F(TextTest, AFullAtlasIsClearedAndTheLabelsLaidOutAgain) {
   const rt::UiDrawList& second = rt::CanvasSystem::Get().DrawList(540, 1170);
   EXPECT_GT(rt::FontAtlas::Get().generation(), generation) << "the atlas was cleared";
   EXPECT_EQ(second.indices.size(), 80u * 6) << "every glyph drawn after the clear";
+}
+
+// Faces of every size of a style share one open font, set to each face's size in turn: a glyph
+// asked for after other sizes were used comes out as a font opened at its own size draws it.
+TEST_F(TextTest, FacesOfAllSizesShareOneFontAndDrawAtTheirOwnSize) {
+  rt::FontAtlas& atlas = rt::FontAtlas::Get();
+  const int sizes[] = {23, 47, 91};
+  const rt::FontFace* faces[3];
+  for (int i = 0; i < 3; ++i) ASSERT_NE(faces[i] = atlas.Face(sizes[i], 0), nullptr);
+  EXPECT_EQ(atlas.openFonts(), 1);
+  // Each face's glyph while another size was set last; characters no other test draws.
+  const char32_t glyphs[] = {U'\u9F8D', U'\u9F8E', U'\u9F8F'};
+  for (int i : {2, 0, 1}) {
+    SCOPED_TRACE(sizes[i]);
+    const rt::Glyph* g = atlas.GlyphOf(faces[i], glyphs[i]);
+    ASSERT_NE(g, nullptr);
+    TTF_Font* own = TTF_OpenFont(rt::FontAtlas::FontPath().c_str(), sizes[i]);
+    ASSERT_NE(own, nullptr);
+    int minx, maxx, miny, maxy, advance;
+    ASSERT_EQ(TTF_GlyphMetrics32(own, glyphs[i], &minx, &maxx, &miny, &maxy, &advance), 0);
+    EXPECT_EQ(g->advance, static_cast<float>(advance));
+    EXPECT_NEAR(g->width, maxx - minx, 2);
+    EXPECT_NEAR(g->height, maxy - miny, 2);
+    EXPECT_EQ(faces[i]->height, static_cast<float>(TTF_FontHeight(own)));
+    EXPECT_EQ(faces[i]->ascent, static_cast<float>(TTF_FontAscent(own)));
+    TTF_CloseFont(own);
+  }
+  ASSERT_NE(atlas.Face(47, 1), nullptr);
+  EXPECT_EQ(atlas.openFonts(), 2) << "bold has a font of its own";
 }
 
 }  // namespace

@@ -122,6 +122,8 @@ TEST_F(MeshLibraryTest, ReadsAGlbWithItsNodeTransformMaterialAndTexture) {
   EXPECT_FLOAT_EQ(mesh->baseColor.g, 0.5f);
   ASSERT_TRUE(mesh->texture);
   EXPECT_EQ(mesh->texture->width(), 2);
+  EXPECT_TRUE(mesh->texture->pixels().empty()) << "decoded when drawn";
+  ASSERT_TRUE(mesh->texture->ReloadPixels());
   EXPECT_EQ(mesh->texture->pixels()[0], 255);
   // Loaded once, shared by path.
   EXPECT_EQ(rt::LoadMesh("Meshes/quad.glb"), mesh);

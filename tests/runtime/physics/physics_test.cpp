@@ -281,25 +281,6 @@ TEST_F(PhysicsTest, RemovalWakesOnlyWhatRestsOnTheBodyAndThePileSleepsAgain) {
   }
 }
 
-// Bullet keeps contacts in pools of a fixed size made with the world; a pile with more contacts
-// than the pools hold is still simulated (past them Bullet allocates one by one).
-TEST_F(PhysicsTest, APileWithMoreContactsThanThePoolsHoldSettles) {
-  Node* floor = Node::Create("Floor");
-  floor->SetPosition({0, -0.25f, 0});
-  floor->AddBehaviour<engine::BoxCollider>()->SetSize({40, 0.5f, 40});
-  std::vector<Node*> boxes;
-  const int side = 36;  // touching neighbours: some 2500 pairs, and as many on the floor
-  for (int i = 0; i < side; ++i)
-    for (int k = 0; k < side; ++k)
-      boxes.push_back(
-          Dynamic("b", {0.5f * float(i - side / 2), 0.25f, 0.5f * float(k - side / 2)}));
-  Run(30);
-  EXPECT_GT(world().contactManifoldCount(), 2048);
-  for (Node* n : boxes) {
-    ASSERT_NEAR(n->position().y, 0.25f, 0.03f) << "resting on the floor";
-  }
-}
-
 // The pieces of a board share a parent. A piece leaving it (a merge destroys three) or game code
 // setting a pose to what it already is touches the siblings' transforms without moving them: a
 // sleeping pile stays asleep and where it is. A real move still carries to the body and wakes it.
@@ -522,6 +503,29 @@ TEST_F(PhysicsTest, SmallFastPiecesDoNotPassThroughThinWalls) {
     engine::Destroy(piece);
     Run(1);
   }
+}
+
+// The world keeps a small pool of contact pairs; a floor under more resting bodies than the pool
+// holds still carries every one of them, and they all go to sleep as usual.
+TEST_F(PhysicsTest, MoreContactsThanThePoolHoldsAllCarryTheirBodies) {
+  constexpr int kSide = 24;  // 576 boxes, each resting on the floor on its own
+  static_assert(kSide * kSide > rt::PhysicsWorld::kContactPoolSize);
+  Node* floor = Node::Create("floor");
+  floor->SetPosition({0, -0.25f, 0});
+  floor->AddBehaviour<engine::BoxCollider>()->SetSize({20, 0.5f, 20});
+  std::vector<Node*> boxes;
+  for (int i = 0; i < kSide * kSide; ++i)
+    boxes.push_back(Dynamic("box" + std::to_string(i),
+                            {-7.0f + 0.6f * (i % kSide), 0.4f, -7.0f + 0.6f * (i / kSide)}));
+  Run(150);
+  EXPECT_GT(world().contactManifolds(), rt::PhysicsWorld::kContactPoolSize);
+  int resting = 0, asleep = 0;
+  for (Node* b : boxes) {
+    resting += std::abs(b->position().y - 0.25f) < 0.02f;
+    asleep += b->GetBehaviour<engine::Rigidbody>()->isSleeping();
+  }
+  EXPECT_EQ(resting, kSide * kSide);
+  EXPECT_EQ(asleep, kSide * kSide);
 }
 
 }  // namespace

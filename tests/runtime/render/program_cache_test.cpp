@@ -174,6 +174,8 @@ TEST_F(ProgramCacheRenderTest, SecondStartTakesItsProgramsFromTheFile) {
   auto first = Start();
   if (!first) GTEST_SKIP() << "no GL: " << error;
   EXPECT_EQ(first->programsFromCache(), 0);
+  // Compiled from source, the programs keep no shader objects (nor their compiler's output).
+  EXPECT_EQ(first->attachedShaders(), 0);
   ExpectCube(*first);
   first.reset();
   if (Slurp(path).empty()) GTEST_SKIP() << "this driver offers no program binaries";

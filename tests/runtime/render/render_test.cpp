@@ -185,6 +185,15 @@ TEST_P(RenderTest, OutlineShowsItsColourAroundTheNode) {
   ASSERT_TRUE(Shoot());
   EXPECT_LT(At(edge - 3, y).g - At(edge - 3, y).r, 60);
 
+  // A frame of another size makes its targets again, the outline's with them.
+  engine::Outline::Set(cube, Color(0, 1, 0), 6);
+  auto half = rt::RenderOnce(frame.width / 2, frame.height / 2, nullptr, true, skipReason);
+  ASSERT_TRUE(half) << skipReason;
+  const uint8_t* p = &half->rgba[(static_cast<size_t>(y / 2) * half->width + edge / 2 - 2) * 4];
+  EXPECT_GT(p[1], 200);
+  EXPECT_LT(p[0], 80);
+  engine::Outline::Clear(cube);
+
   // Flashing fades between the colour and a faint copy of it.
   engine::Outline::Flash(cube, Color(0, 1, 0), 1.0f);
   auto* h = cube->GetBehaviour<engine::OutlineHighlight>();

@@ -218,4 +218,28 @@ TEST_F(TextureUploadTest, LoadedTextureFreesItsPixelsAndDecodesThemAgain) {
   EXPECT_GT(p[1], 250) << "white, not red";
 }
 
+// A mesh file's embedded picture keeps only its encoded bytes: decoded to be drawn, freed once on
+// the GPU, decoded again for a new GPU copy.
+TEST_F(TextureUploadTest, EncodedTextureDecodesOnlyToBeUploaded) {
+  if (!renderer) GTEST_SKIP() << "no GL: " << skip;
+  engine::Image green{64, 64, {}};
+  for (int i = 0; i < 64 * 64; ++i) green.rgba.insert(green.rgba.end(), {0, 255, 0, 255});
+  engine::TexturePtr t = engine::Texture::FromEncoded(engine::EncodePng(green), "mesh#0");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->width(), 64);
+  EXPECT_TRUE(t->pixels().empty()) << "nothing decoded before it is drawn";
+  t->mipmaps = false;
+  quads.Show(t.get(), 64);
+  auto isGreen = [&] {
+    const uint8_t* p = Frame(32, 32);
+    return p[1] > 200 && p[0] < 40;
+  };
+  EXPECT_TRUE(isGreen());
+  EXPECT_TRUE(t->pixels().empty()) << "the CPU copy is freed once uploaded";
+  renderer = rt::GlRenderer::Create(&rt::OffscreenContext::Proc, false, skip);
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_TRUE(isGreen()) << "decoded again for a new GPU copy";
+  EXPECT_EQ(engine::Texture::FromEncoded("not a picture", "mesh#1"), nullptr);
+}
+
 }  // namespace
