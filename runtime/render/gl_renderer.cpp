@@ -272,7 +272,7 @@ void GlRenderer::DestroyTargets() {
   sceneFbo_ = frameFbo_ = maskFbo_ = sceneDepth_ = 0;
   sceneColor_ = frameColor_ = maskColor_ = 0;
   width_ = height_ = 0;
-  sceneKey_ = 0;
+  sceneValid_ = frameValid_ = false;
 }
 
 void GlRenderer::EnsureTargets(int width, int height) {
