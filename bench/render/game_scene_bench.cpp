@@ -4,7 +4,7 @@
 // board with three pieces spinning in the tray, and the board with one piece on the platform
 // rocking every frame (the shadow map and the 3D scene change each frame, as after a tap; the
 // renderer draws again only around the piece and its shadow). "redrawn_share": the part of the
-// frame drawn again, on average.
+// frame drawn again, on average. "whole": every frame drawn whole, as while the pile falls.
 //
 // The data tree is TESSARO_BENCH_ASSETS when set (to compare two trees), else the build's own.
 #include <benchmark/benchmark.h>
@@ -44,6 +44,7 @@ double ProcessCpuSeconds() {
 void BM_GameSceneLevel18(benchmark::State& state) {
   const int inTray = int(state.range(0));
   const bool rocking = state.range(1) != 0;
+  const bool whole = state.range(2) != 0;
   fs::path dir = fs::temp_directory_path() / ("tessaro-scene-bench-" + std::to_string(::getpid()));
   rt::EngineOptions o;
   o.dataDir = (dir / "data").string();
@@ -85,6 +86,7 @@ void BM_GameSceneLevel18(benchmark::State& state) {
         for (int f = 0; f < 60; ++f) engine.Frame(kDt);
         if (ctrl->ChooseProp.size() > before) taken.push_back(ctrl->ChooseProp.back()->name());
       }
+      renderer->SetPartialRedraw(!whole);
       renderer->RenderFrame(540, 1170);  // uploads happen once, outside the timing
       renderer->Finish();
       // The renderer's threads share the machine with everything else on it: their CPU time a
@@ -153,10 +155,11 @@ void BM_GameSceneLevel18(benchmark::State& state) {
   fs::remove_all(dir, ec);
 }
 BENCHMARK(BM_GameSceneLevel18)
-    ->ArgNames({"tray", "rocking"})
-    ->Args({0, 0})
-    ->Args({3, 0})
-    ->Args({0, 1})
+    ->ArgNames({"tray", "rocking", "whole"})
+    ->Args({0, 0, 0})
+    ->Args({3, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({0, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2)
