@@ -216,6 +216,7 @@ class GlRenderer {
   // What the frame target holds, when valid: the scene target smoothed, this UI on top.
   bool frameValid_ = false;
   uint64_t frameUi_ = 0;
+  uint64_t frameClear_ = 0;  // of a frame without a scene, its clear colour; else 0
   // Full redraws only (tests compare the two).
   bool partial_ = true;
   std::vector<PixelRect> redrawn_;

@@ -338,6 +338,41 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
     base = BaseKey(*camera, viewProj, shadows, lightVp);
     everything = everything || base != sceneBase_;
   }
+  // The UI pass needs its list whatever the scene draws.
+  const UiDrawList* list = nullptr;
+  if (withUi)
+    if (UiDrawListProvider* ui = GetUiDrawListProvider()) list = &ui->DrawList(width, height);
+  const uint64_t uiKey = UiKey(list);
+  // Nothing 3D to see (a loading screen, a menu): the smoothed scene would be the clear colour
+  // alone, which the frame target takes directly; neither the scene target nor edge smoothing
+  // is touched, so they cost nothing until a scene comes.
+  if (seen.empty() && rings.empty()) {
+    const Color clear = camera ? camera->clearColor : Color(0.53f, 0.75f, 0.95f, 1);
+    const float rgb[3] = {SrgbEncode(clear.r), SrgbEncode(clear.g), SrgbEncode(clear.b)};
+    KeyHash clearKey;
+    clearKey.Add(rgb);
+    const bool same =
+        partial_ && frameValid_ && frameClear_ == clearKey.value() && frameUi_ == uiKey;
+    redrawn_.clear();
+    if (!same) {
+      gl_.BindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+      gl_.Viewport(0, 0, width, height);
+      gl_.Disable(GL_SCISSOR_TEST);
+      gl_.ClearColor(rgb[0], rgb[1], rgb[2], 1);  // smoothing writes an opaque picture
+      gl_.Clear(GL_COLOR_BUFFER_BIT);
+      redrawn_.push_back(whole);
+      if (list) UiPass(*list, redrawn_);
+    }
+    MarkPass(&PassTimes::ui);
+    sceneValid_ = false;
+    frameValid_ = true;
+    frameClear_ = clearKey.value();
+    frameUi_ = uiKey;
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (frame_ % 120 == 0) DropStaleTextures();
+    return;
+  }
+  frameClear_ = 0;
   std::vector<PixelRect> rects;  // to draw again
   if (everything) {
     rects.push_back(whole);
@@ -379,10 +414,6 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
 
   // The frame target holds the last frame's smoothed scene and UI: with the same UI on top only
   // the scene's changed rectangles are smoothed and overdrawn again.
-  const UiDrawList* list = nullptr;
-  if (withUi)
-    if (UiDrawListProvider* ui = GetUiDrawListProvider()) list = &ui->DrawList(width, height);
-  const uint64_t uiKey = UiKey(list);
   if (!partial_ || !frameValid_ || uiKey != frameUi_) rects.assign(1, whole);
   if (!rects.empty()) {
     gl_.BindFramebuffer(GL_FRAMEBUFFER, frameFbo_);

@@ -3,6 +3,7 @@
 // other drawing everything every time, and their frames are compared pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -96,7 +97,7 @@ class PartialRedrawTest : public tessaro::test::EngineTest,
     Node* light = Node::Create("Light");
     light->SetRotation(engine::Quat::LookRotation(Vec3{1, -1.2f, 0.3f}));
     keyLight = light->AddBehaviour<engine::Light>();
-    Node* platform = Node::Create("Platform");
+    platform = Node::Create("Platform");
     platform->SetPosition({0, -0.25f, 0});
     platform->SetLocalScale({6, 0.5f, 6});
     platform->AddBehaviour<engine::MeshRenderer>()->color = Color::White();
@@ -160,6 +161,7 @@ class PartialRedrawTest : public tessaro::test::EngineTest,
   TestUi ui;
   Node* cubes[4] = {};
   Node* shadowless = nullptr;
+  Node* platform = nullptr;
   engine::Light* keyLight = nullptr;
   engine::Image kept, drawnWhole;
   Renderers r_;
@@ -240,6 +242,40 @@ TEST_P(PartialRedrawTest, EachFrameLooksAsIfDrawnWhole) {
         break;
     }
   }
+}
+
+// Without anything 3D in view the frame is the clear colour and the UI, as it is around a scene.
+TEST_P(PartialRedrawTest, AFrameWithoutASceneLooksLikeTheSkyAroundOne) {
+  platform->SetActive(false);
+  shadowless->SetActive(false);
+  for (int i = 1; i < 4; ++i) cubes[i]->SetActive(false);
+  cubes[0]->SetPosition({-2.6f, 0.4f, 2.6f});  // far in a corner, small
+  ASSERT_GT(DrawBoth(), 0);
+  const engine::Image withScene = kept;
+  cubes[0]->SetActive(false);
+  ASSERT_EQ(DrawBoth(), int64_t{kWidth} * kHeight);
+  EXPECT_EQ(FirstDifference(), "none");
+  // Away from the cube (its box, and as far again for smoothing) every pixel is the same.
+  const engine::Camera* cam = engine::Camera::main();
+  const Vec3 at = cam->WorldToScreenPoint({-2.6f, 0.4f, 2.6f});
+  int differing = 0, compared = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      if (std::abs(x - at.x) < 40 && std::abs(y - at.y) < 40) continue;
+      ++compared;
+      const size_t i = (static_cast<size_t>(y) * kWidth + x) * 4;
+      for (int c = 0; c < 4; ++c)
+        if (kept.rgba[i + c] != withScene.rgba[i + c]) {
+          ++differing;
+          break;
+        }
+    }
+  EXPECT_GT(compared, kWidth * kHeight / 2);
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(DrawBoth(), 0) << "an unchanged empty frame is not drawn again";
+  ui.SetPanelTop(60);
+  EXPECT_EQ(DrawBoth(), int64_t{kWidth} * kHeight);
+  EXPECT_EQ(FirstDifference(), "none");
 }
 
 INSTANTIATE_TEST_SUITE_P(Gl, PartialRedrawTest, ::testing::Values(false, true),
