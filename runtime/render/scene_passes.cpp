@@ -343,6 +343,14 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
   if (withUi)
     if (UiDrawListProvider* ui = GetUiDrawListProvider()) list = &ui->DrawList(width, height);
   const uint64_t uiKey = UiKey(list);
+  // A UI that stays the same is not drawn again, but its textures are in use all the same: their
+  // GPU copies must not be dropped as idle (loaded ones would be decoded again).
+  if (list)
+    for (const UiDrawCommand& cmd : list->commands) {
+      if (!cmd.texture) continue;
+      auto kept = textures_.find({cmd.texture->id(), false});
+      if (kept != textures_.end()) kept->second.lastUsed = frame_;
+    }
   // Nothing 3D to see (a loading screen, a menu): the smoothed scene would be the clear colour
   // alone, which the frame target takes directly; neither the scene target nor edge smoothing
   // is touched, so they cost nothing until a scene comes.
