@@ -2,8 +2,9 @@
 // (llvmpipe without a GPU): the built data tree's "GameScene" at level 18 (45 generated pieces,
 // the garden, the tray), each frame waited for with glFinish. Cases: the settled board, and the
 // board with three pieces spinning in the tray, and the board with one piece on the platform
-// rocking every frame (the shadow map and the whole 3D scene are redrawn each frame, as while
-// the pile falls or after a tap).
+// rocking every frame (the shadow map and the 3D scene change each frame, as after a tap; the
+// renderer draws again only around the piece and its shadow). "redrawn_share": the part of the
+// frame drawn again, on average. "whole": every frame drawn whole, as while the pile falls.
 //
 // The data tree is TESSARO_BENCH_ASSETS when set (to compare two trees), else the build's own.
 #include <benchmark/benchmark.h>
@@ -43,6 +44,7 @@ double ProcessCpuSeconds() {
 void BM_GameSceneLevel18(benchmark::State& state) {
   const int inTray = int(state.range(0));
   const bool rocking = state.range(1) != 0;
+  const bool whole = state.range(2) != 0;
   fs::path dir = fs::temp_directory_path() / ("tessaro-scene-bench-" + std::to_string(::getpid()));
   rt::EngineOptions o;
   o.dataDir = (dir / "data").string();
@@ -84,6 +86,7 @@ void BM_GameSceneLevel18(benchmark::State& state) {
         for (int f = 0; f < 60; ++f) engine.Frame(kDt);
         if (ctrl->ChooseProp.size() > before) taken.push_back(ctrl->ChooseProp.back()->name());
       }
+      renderer->SetPartialRedraw(!whole);
       renderer->RenderFrame(540, 1170);  // uploads happen once, outside the timing
       renderer->Finish();
       // The renderer's threads share the machine with everything else on it: their CPU time a
@@ -110,7 +113,8 @@ void BM_GameSceneLevel18(benchmark::State& state) {
       // timed frames above are not slowed by it).
       renderer->SetPassTiming(true);
       rt::GlRenderer::PassTimes sum;
-      double update = 0;  // the game's own frame: behaviours, motion, physics
+      double update = 0;   // the game's own frame: behaviours, motion, physics
+      double redrawn = 0;  // the share of the frame drawn again
       const int timedFrames = 30;
       for (int i = 0; i < timedFrames; ++i) {
         const auto start = std::chrono::steady_clock::now();
@@ -120,6 +124,8 @@ void BM_GameSceneLevel18(benchmark::State& state) {
                 .count() /
             timedFrames;
         renderer->RenderFrame(540, 1170);
+        for (const rt::PixelRect& r : renderer->redrawn())
+          redrawn += double(r.area()) / (540.0 * 1170.0) / timedFrames;
         const auto& t = renderer->passTimes();
         for (auto slot : {&rt::GlRenderer::PassTimes::collect, &rt::GlRenderer::PassTimes::shadow,
                           &rt::GlRenderer::PassTimes::masks, &rt::GlRenderer::PassTimes::main,
@@ -129,6 +135,7 @@ void BM_GameSceneLevel18(benchmark::State& state) {
       }
       renderer->SetPassTiming(false);
       state.counters["ms_update"] = update;
+      state.counters["redrawn_share"] = redrawn;
       state.counters["ms_collect"] = sum.collect;
       state.counters["ms_shadow"] = sum.shadow;
       state.counters["ms_masks"] = sum.masks;
@@ -148,10 +155,11 @@ void BM_GameSceneLevel18(benchmark::State& state) {
   fs::remove_all(dir, ec);
 }
 BENCHMARK(BM_GameSceneLevel18)
-    ->ArgNames({"tray", "rocking"})
-    ->Args({0, 0})
-    ->Args({3, 0})
-    ->Args({0, 1})
+    ->ArgNames({"tray", "rocking", "whole"})
+    ->Args({0, 0, 0})
+    ->Args({3, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({0, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2)

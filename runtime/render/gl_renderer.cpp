@@ -16,6 +16,7 @@ namespace {
 constexpr int64_t kTextureIdleFrames = 600;
 // Not in the GLES 3.0 header; desktop GL has it.
 constexpr GLenum kGlFramebufferSrgb = 0x8DB9;
+constexpr GLenum kGlBgra = 0x80E1;
 
 // One mipmap level down: each texel the mean of the 2 x 2 above it (the last row or column
 // repeated where a side is odd), averaged in linear light for sRGB pictures.
@@ -286,7 +287,7 @@ void GlRenderer::DestroyTargets() {
   sceneFbo_ = frameFbo_ = maskFbo_ = sceneDepth_ = 0;
   sceneColor_ = frameColor_ = maskColor_ = 0;
   width_ = height_ = 0;
-  sceneKey_ = 0;
+  sceneValid_ = frameValid_ = false;
 }
 
 void GlRenderer::EnsureTargets(int width, int height) {
@@ -320,7 +321,9 @@ void GlRenderer::EnsureTargets(int width, int height) {
   gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
   gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
 
-  frameColor_ = texture(GL_RGBA8, GL_RGBA);
+  // On desktop GL in the window's byte order (blue first; unsized, so that the driver keeps the
+  // order it is given): presenting it then costs llvmpipe 1.5 ms a frame instead of 5.5.
+  frameColor_ = gles_ ? texture(GL_RGBA8, GL_RGBA) : texture(GL_RGBA, kGlBgra);
   gl_.GenFramebuffers(1, &frameFbo_);
   gl_.BindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
   gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor_, 0);

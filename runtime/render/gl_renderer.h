@@ -1,9 +1,16 @@
 // runtime/render/gl_renderer.h: the OpenGL 3.3 core / OpenGL ES 3.0 renderer.
 //
-// A frame: shadow map from the key light -> lit meshes into a multisampled target -> outline
-// highlights -> resolve into the frame target -> UI draw list on top. The frame target is then
-// presented into a window or read back. GPU copies of meshes and textures are made once and
+// A frame: shadow map from the key light -> lit meshes into the scene target -> outline
+// highlights -> edge smoothing into the frame target -> UI draw list on top. The frame target is
+// then presented into a window or read back. GPU copies of meshes and textures are made once and
 // refreshed only when a texture's version changes.
+//
+// Each target keeps its picture between frames, and a frame draws again only the rectangles where
+// something changed: the screen boxes of the meshes that moved, turned, came, went or changed
+// looks (where they were and where they are), the reach of their shadows, the outline rings; the
+// shadow map likewise only where casters changed. A new camera, light, sky or size, or a shadow
+// map fitted afresh, draws everything. The UI and the smoothing follow the scene's rectangles
+// while the UI's draw list stays the same, else they are drawn whole.
 //
 // Rules: the GL context it was made with must be current whenever it is called.
 #pragma once
@@ -23,6 +30,7 @@
 #include "engine/texture.h"
 #include "runtime/mesh/mesh_library.h"
 #include "runtime/render/gl_api.h"
+#include "runtime/render/pixel_rects.h"
 
 namespace rt {
 
@@ -67,6 +75,10 @@ class GlRenderer {
     double collect = 0, shadow = 0, masks = 0, main = 0, outline = 0, smooth = 0, ui = 0;
   };
   void SetPassTiming(bool on) { timing_ = on; }
+  // Off: every frame is drawn whole, as a first frame is.
+  void SetPartialRedraw(bool on) { partial_ = on; }
+  // The rectangles of the frame target the last frame drew again (GL pixels; empty: none).
+  const std::vector<PixelRect>& redrawn() const { return redrawn_; }
   const PassTimes& passTimes() const { return passTimes_; }
 
  private:
@@ -97,7 +109,24 @@ class GlRenderer {
     bool visible;                       // inside the camera's view
     bool castsInView;                   // a shadow caster the shadow map is fitted to
     engine::Vec3 boundsMin, boundsMax;  // world
+    PixelRect screen;                   // covers the mesh on screen (GL pixels), when visible
     const engine::Node* node;
+  };
+  // A visible draw as the scene target holds it: what it looks like and where it is.
+  struct Seen {
+    uint64_t look;
+    PixelRect screen;
+  };
+  // A shadow caster as the shadow map holds it.
+  struct Cast {
+    uint64_t key;
+    engine::Vec3 lo, hi;  // world bounds
+  };
+  // The light's orthographic frustum around the casters.
+  struct ShadowFit {
+    engine::Mat4 viewProj;
+    float texel = 0;  // world size of a shadow map texel
+    float depth = 0;  // world depth of the frustum
   };
 
   GlRenderer(GlApi gl, bool gles);
@@ -125,14 +154,24 @@ class GlRenderer {
   GLuint TextureFor(const engine::Texture* texture, bool srgb);
   GLuint TextureByPath(const std::string& path);
   void Collect(const engine::Mat4& viewProj, engine::Vec3 cameraPos, std::vector<Draw>& out);
-  engine::Mat4 ShadowPass(const std::vector<Draw>& draws, engine::Vec3 lightDir);
+  static ShadowFit FitShadow(const std::vector<Draw>& draws, engine::Vec3 lightDir);
+  // Draws the casters into the shadow map inside `rects` (texels), the whole map when null.
+  void ShadowPass(const std::vector<Draw>& draws, const engine::Mat4& lightVp,
+                  const std::vector<PixelRect>* rects);
   static uint64_t ShadowKey(const std::vector<Draw>& draws, engine::Vec3 lightDir);
-  // A fingerprint of everything the scene target's picture depends on (camera, lights, each
-  // draw, the shadow map): equal keys draw the same picture.
-  uint64_t SceneKey(const std::vector<Draw>& draws, const engine::Camera& camera,
-                    const engine::Mat4& viewProj, bool shadows) const;
+  // Brings the shadow map up to date; the screen rectangles its change may show in are added to
+  // `changed`, or `everything` is set.
+  void UpdateShadows(const std::vector<Draw>& draws, engine::Vec3 lightDir,
+                     const engine::Mat4& viewProj, std::vector<PixelRect>& changed,
+                     bool& everything);
+  // A fingerprint of everything but the draws that the scene target's picture depends on
+  // (size, camera, lights, sky, the shadow map's frustum).
+  uint64_t BaseKey(const engine::Camera& camera, const engine::Mat4& viewProj, bool shadows,
+                   const engine::Mat4& lightVp) const;
+  // Scissors to `r`, or switches the scissor off when `r` covers the whole target.
+  void ScissorTo(const PixelRect& r);
   void MainPass(const std::vector<Draw>& draws, const engine::Camera& cam,
-                const engine::Mat4& lightVp, bool shadows);
+                const engine::Mat4& lightVp, bool shadows, const std::vector<PixelRect>& rects);
   struct OutlineRing {
     float value;  // this outline's value in the mask
     engine::Color color;
@@ -142,9 +181,11 @@ class GlRenderer {
   std::vector<OutlineRing> OutlineMasks(const std::vector<Draw>& draws,
                                         const engine::Mat4& viewProj);
   void OutlineRings(const std::vector<OutlineRing>& rings);
-  // Scene target to the bound frame target, edges smoothed.
-  void SmoothEdges();
-  void UiPass(const UiDrawList& list);
+  // Scene target to the bound frame target inside `rects`, edges smoothed.
+  void SmoothEdges(const std::vector<PixelRect>& rects);
+  // A fingerprint of what the UI pass draws.
+  static uint64_t UiKey(const UiDrawList* list);
+  void UiPass(const UiDrawList& list, const std::vector<PixelRect>& rects);
   void DropStaleTextures();
 
   GlApi gl_;
@@ -168,9 +209,21 @@ class GlRenderer {
   GLuint shadowFbo_ = 0, shadowTex_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   uint64_t uiVersion_ = ~0ull;
-  uint64_t shadowKey_ = 0;  // what the shadow map was last drawn for
-  uint64_t sceneKey_ = 0;   // what the scene target holds; 0: nothing reusable
-  engine::Mat4 shadowVp_;
+  uint64_t shadowKey_ = 0;  // what the shadow map was last drawn for; 0: nothing
+  ShadowFit shadowFit_;
+  std::vector<Cast> shadowCasts_;
+  // What the scene target holds, when valid: drawn with this base key, these draws and rings.
+  bool sceneValid_ = false;
+  uint64_t sceneBase_ = 0;
+  std::vector<Seen> sceneSeen_;
+  std::vector<PixelRect> sceneRings_;
+  // What the frame target holds, when valid: the scene target smoothed, this UI on top.
+  bool frameValid_ = false;
+  uint64_t frameUi_ = 0;
+  uint64_t frameClear_ = 0;  // of a frame without a scene, its clear colour; else 0
+  // Full redraws only (tests compare the two).
+  bool partial_ = true;
+  std::vector<PixelRect> redrawn_;
   size_t uiIndexCount_ = 0;
   GLuint splashTex_ = 0;
   uint32_t splashVersion_ = 0;

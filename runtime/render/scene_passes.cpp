@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "engine/node.h"
 #include "engine/render.h"
@@ -118,6 +119,56 @@ class KeyHash {
 };
 }  // namespace
 
+namespace {
+// A smoothed pixel reads the scene up to five pixels away, so smoothing changes a little more
+// than the scene did.
+constexpr int kSmoothReach = 6;
+// A frame draws again at most this many rectangles, and everything once they cover this share.
+constexpr size_t kMostRects = 4;
+constexpr double kWholeShare = 0.6;
+
+// Where the box, swept along `sweep`, lies in the w x h target of `viewProj` (rows from the
+// bottom), a pixel more on each side; the whole target when some of it is behind the eye.
+PixelRect ProjectedRect(const Mat4& viewProj, Vec3 lo, Vec3 hi, Vec3 sweep, int w, int h) {
+  const PixelRect whole{0, 0, w, h};
+  float x0 = FLT_MAX, y0 = FLT_MAX, x1 = -FLT_MAX, y1 = -FLT_MAX;
+  for (int i = 0; i < 16; ++i) {
+    Vec3 p{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
+    if (i & 8) p = p + sweep;
+    engine::Vec4 c = viewProj * engine::Vec4{p.x, p.y, p.z, 1};
+    if (c.w <= 1e-4f) return whole;
+    x0 = std::min(x0, c.x / c.w);
+    x1 = std::max(x1, c.x / c.w);
+    y0 = std::min(y0, c.y / c.w);
+    y1 = std::max(y1, c.y / c.w);
+  }
+  auto px = [](float ndc, int size) { return (std::clamp(ndc, -2.0f, 2.0f) * 0.5f + 0.5f) * size; };
+  PixelRect r{
+      static_cast<int>(std::floor(px(x0, w))) - 1, static_cast<int>(std::floor(px(y0, h))) - 1,
+      static_cast<int>(std::ceil(px(x1, w))) + 1, static_cast<int>(std::ceil(px(y1, h))) + 1};
+  return r.Intersection(whole);
+}
+
+// Calls `sink` with each record of `a` and of `b` that has no equal (by `key`) in the other.
+template <class T, class Key, class Sink>
+void Unmatched(std::vector<T> a, std::vector<T> b, Key key, Sink sink) {
+  auto less = [&key](const T& x, const T& y) { return key(x) < key(y); };
+  std::sort(a.begin(), a.end(), less);
+  std::sort(b.begin(), b.end(), less);
+  size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    if (j == b.size() || (i < a.size() && key(a[i]) < key(b[j]))) {
+      sink(a[i++]);
+    } else if (i == a.size() || key(b[j]) < key(a[i])) {
+      sink(b[j++]);
+    } else {
+      ++i;
+      ++j;
+    }
+  }
+}
+}  // namespace
+
 // A fingerprint of everything the shadow map depends on.
 uint64_t GlRenderer::ShadowKey(const std::vector<Draw>& draws, Vec3 lightDir) {
   KeyHash key;
@@ -132,8 +183,21 @@ uint64_t GlRenderer::ShadowKey(const std::vector<Draw>& draws, Vec3 lightDir) {
   return key.value();
 }
 
-uint64_t GlRenderer::SceneKey(const std::vector<Draw>& draws, const engine::Camera& camera,
-                              const Mat4& viewProj, bool shadows) const {
+uint64_t GlRenderer::UiKey(const UiDrawList* list) {
+  KeyHash key;
+  key.Add(list != nullptr);
+  if (!list) return key.value();
+  key.Add(list->version);
+  // A texture may change its pixels under an unchanged list (a glyph atlas that grew).
+  for (const UiDrawCommand& cmd : list->commands) {
+    key.Add(cmd.texture);
+    if (cmd.texture) key.Add(cmd.texture->version());
+  }
+  return key.value();
+}
+
+uint64_t GlRenderer::BaseKey(const engine::Camera& camera, const Mat4& viewProj, bool shadows,
+                             const Mat4& lightVp) const {
   KeyHash key;
   key.Add(width_);
   key.Add(height_);
@@ -141,7 +205,7 @@ uint64_t GlRenderer::SceneKey(const std::vector<Draw>& draws, const engine::Came
   key.Add(camera.node()->position());
   key.Add(camera.clearColor);
   key.Add(shadows);
-  key.Add(shadowKey_);
+  if (shadows) key.Add(lightVp.m);
   for (const engine::Light* l : EnabledLights().items()) {
     if (!l->isActiveAndEnabled()) continue;
     key.Add(l);
@@ -162,16 +226,6 @@ uint64_t GlRenderer::SceneKey(const std::vector<Draw>& draws, const engine::Came
       key.Add(e->rimIntensity);
       break;
     }
-  for (const Draw& d : draws) {
-    if (!d.visible) continue;
-    key.Add(d.mesh);
-    key.Add(d.mesh->vao);
-    key.Add(d.model.m);
-    key.Add(d.color);
-    key.Add(d.texture);
-    key.Add(d.textureVersion);
-    key.Add(d.receiveShadows);
-  }
   return key.value();
 }
 
@@ -196,6 +250,8 @@ void GlRenderer::Collect(const Mat4& viewProj, Vec3 cameraPos, std::vector<Draw>
     d.node = node;
     WorldBounds(d.model, mesh->boundsMin, mesh->boundsMax, d.boundsMin, d.boundsMax);
     d.visible = InFrustum(viewProj, d.boundsMin, d.boundsMax);
+    if (d.visible)
+      d.screen = ProjectedRect(viewProj, d.boundsMin, d.boundsMax, {}, width_, height_);
     // Casters far from the camera (say, something that fell off the board) would stretch the
     // shadow map over empty space; they are left out of its fit.
     d.castsInView =
@@ -232,8 +288,10 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
                std::max(std::abs(d.boundsMin.z - eye.z), std::abs(d.boundsMax.z - eye.z))};
       return far.Length();
     };
-    std::sort(draws.begin(), draws.end(),
-              [&](const Draw& a, const Draw& b) { return farthest(a) < farthest(b); });
+    // Stable: meshes at the same distance keep their order from frame to frame, so a
+    // rectangle drawn again shows the same one in front as the rest of the picture.
+    std::stable_sort(draws.begin(), draws.end(),
+                     [&](const Draw& a, const Draw& b) { return farthest(a) < farthest(b); });
   }
 
   MarkPass(&PassTimes::collect);
@@ -242,15 +300,12 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
   bool anyCaster =
       std::any_of(draws.begin(), draws.end(), [](const Draw& d) { return d.castsInView; });
   bool shadows = anyCaster && (!key || key->castShadows);
+  std::vector<PixelRect> changed;  // of the scene target
+  bool everything = !partial_ || !camera || !sceneValid_;
   Mat4 lightVp;
   if (shadows) {
-    // The shadow map is redrawn only when a caster or the light moved: a resting board reuses it.
-    uint64_t shadowKey = ShadowKey(draws, lightDir);
-    if (shadowKey != shadowKey_) {
-      shadowVp_ = ShadowPass(draws, lightDir);
-      shadowKey_ = shadowKey;
-    }
-    lightVp = shadowVp_;
+    UpdateShadows(draws, lightDir, viewProj, changed, everything);
+    lightVp = shadowFit_.viewProj;
   }
   MarkPass(&PassTimes::shadow);
 
@@ -260,33 +315,124 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
   if (camera) rings = OutlineMasks(draws, viewProj);
   MarkPass(&PassTimes::masks);
 
-  // A board at rest draws the same picture frame after frame: the scene target still holds it.
-  // Outline rings are drawn into that target and may flash, so a frame with any draws afresh.
-  const uint64_t sceneKey =
-      camera && rings.empty() ? SceneKey(draws, *camera, viewProj, shadows) : 0;
-  if (sceneKey == 0 || sceneKey != sceneKey_) {
+  // What changed since the scene target was drawn. Outline rings may flash: where there is one
+  // now or was one, the frame is drawn again.
+  const PixelRect whole{0, 0, width, height};
+  std::vector<Seen> seen;
+  std::vector<PixelRect> ringRects;
+  uint64_t base = 0;
+  if (camera) {
+    for (const Draw& d : draws) {
+      if (!d.visible) continue;
+      KeyHash look;
+      look.Add(d.mesh);
+      look.Add(d.mesh->vao);
+      look.Add(d.model.m);
+      look.Add(d.color);
+      look.Add(d.texture);
+      look.Add(d.textureVersion);
+      look.Add(d.receiveShadows);
+      seen.push_back({look.value(), d.screen});
+    }
+    for (const OutlineRing& r : rings) ringRects.push_back({r.x, r.y, r.x + r.w, r.y + r.h});
+    base = BaseKey(*camera, viewProj, shadows, lightVp);
+    everything = everything || base != sceneBase_;
+  }
+  // The UI pass needs its list whatever the scene draws.
+  const UiDrawList* list = nullptr;
+  if (withUi)
+    if (UiDrawListProvider* ui = GetUiDrawListProvider()) list = &ui->DrawList(width, height);
+  const uint64_t uiKey = UiKey(list);
+  // A UI that stays the same is not drawn again, but its textures are in use all the same: their
+  // GPU copies must not be dropped as idle (loaded ones would be decoded again).
+  if (list)
+    for (const UiDrawCommand& cmd : list->commands) {
+      if (!cmd.texture) continue;
+      auto kept = textures_.find({cmd.texture->id(), false});
+      if (kept != textures_.end()) kept->second.lastUsed = frame_;
+    }
+  // Nothing 3D to see (a loading screen, a menu): the smoothed scene would be the clear colour
+  // alone, which the frame target takes directly; neither the scene target nor edge smoothing
+  // is touched, so they cost nothing until a scene comes.
+  if (seen.empty() && rings.empty()) {
+    const Color clear = camera ? camera->clearColor : Color(0.53f, 0.75f, 0.95f, 1);
+    const float rgb[3] = {SrgbEncode(clear.r), SrgbEncode(clear.g), SrgbEncode(clear.b)};
+    KeyHash clearKey;
+    clearKey.Add(rgb);
+    const bool same =
+        partial_ && frameValid_ && frameClear_ == clearKey.value() && frameUi_ == uiKey;
+    redrawn_.clear();
+    if (!same) {
+      gl_.BindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+      gl_.Viewport(0, 0, width, height);
+      gl_.Disable(GL_SCISSOR_TEST);
+      gl_.ClearColor(rgb[0], rgb[1], rgb[2], 1);  // smoothing writes an opaque picture
+      gl_.Clear(GL_COLOR_BUFFER_BIT);
+      redrawn_.push_back(whole);
+      if (list) UiPass(*list, redrawn_);
+    }
+    MarkPass(&PassTimes::ui);
+    sceneValid_ = false;
+    frameValid_ = true;
+    frameClear_ = clearKey.value();
+    frameUi_ = uiKey;
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (frame_ % 120 == 0) DropStaleTextures();
+    return;
+  }
+  frameClear_ = 0;
+  std::vector<PixelRect> rects;  // to draw again
+  if (everything) {
+    rects.push_back(whole);
+  } else {
+    Unmatched(
+        seen, sceneSeen_, [](const Seen& x) { return x.look; },
+        [&changed](const Seen& x) { changed.push_back(x.screen); });
+    changed.insert(changed.end(), ringRects.begin(), ringRects.end());
+    changed.insert(changed.end(), sceneRings_.begin(), sceneRings_.end());
+    for (PixelRect& r : changed) r = r.Grown(kSmoothReach, whole);
+    MergeRects(changed, kMostRects);
+    int64_t area = 0;
+    for (const PixelRect& r : changed) area += r.area();
+    if (area > kWholeShare * static_cast<double>(whole.area()))
+      rects.push_back(whole);
+    else
+      rects = std::move(changed);
+  }
+  if (!rects.empty()) {
     gl_.BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
     gl_.Viewport(0, 0, width, height);
-    gl_.Disable(GL_SCISSOR_TEST);
     Color clear = camera ? camera->clearColor : Color(0.53f, 0.75f, 0.95f, 1);
     gl_.ClearColor(SrgbEncode(clear.r), SrgbEncode(clear.g), SrgbEncode(clear.b), clear.a);
     gl_.DepthMask(GL_TRUE);
-    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (camera) {
-      MainPass(draws, *camera, lightVp, shadows);
+      MainPass(draws, *camera, lightVp, shadows, rects);
       MarkPass(&PassTimes::main);
       OutlineRings(rings);
+    } else {
+      gl_.Disable(GL_SCISSOR_TEST);
+      gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
   }
-  sceneKey_ = sceneKey;
+  sceneValid_ = camera != nullptr;
+  sceneBase_ = base;
+  sceneSeen_ = std::move(seen);
+  sceneRings_ = std::move(ringRects);
   MarkPass(&PassTimes::outline);
 
-  gl_.BindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
-  SmoothEdges();
-  MarkPass(&PassTimes::smooth);
-  if (withUi)
-    if (UiDrawListProvider* ui = GetUiDrawListProvider()) UiPass(ui->DrawList(width, height));
+  // The frame target holds the last frame's smoothed scene and UI: with the same UI on top only
+  // the scene's changed rectangles are smoothed and overdrawn again.
+  if (!partial_ || !frameValid_ || uiKey != frameUi_) rects.assign(1, whole);
+  if (!rects.empty()) {
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+    SmoothEdges(rects);
+    MarkPass(&PassTimes::smooth);
+    if (list) UiPass(*list, rects);
+  }
   MarkPass(&PassTimes::ui);
+  frameValid_ = true;
+  frameUi_ = uiKey;
+  redrawn_ = std::move(rects);
   gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
   if (frame_ % 120 == 0) DropStaleTextures();
 }
@@ -299,18 +445,83 @@ void GlRenderer::MarkPass(double PassTimes::*slot) {
   passStart_ = now;
 }
 
-void GlRenderer::SmoothEdges() {
+void GlRenderer::ScissorTo(const PixelRect& r) {
+  if (r.Contains({0, 0, width_, height_})) {
+    gl_.Disable(GL_SCISSOR_TEST);
+    return;
+  }
+  gl_.Enable(GL_SCISSOR_TEST);
+  gl_.Scissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+}
+
+void GlRenderer::SmoothEdges(const std::vector<PixelRect>& rects) {
   gl_.Viewport(0, 0, width_, height_);
   gl_.Disable(GL_DEPTH_TEST);
   gl_.Disable(GL_BLEND);
   BeginScreenPass(fxaa_, "uTex", sceneColor_);
   gl_.Uniform2f(fxaa_["uTexel"], 1.0f / width_, 1.0f / height_);
-  gl_.DrawArrays(GL_TRIANGLES, 0, 3);
+  for (const PixelRect& r : rects) {
+    ScissorTo(r);
+    gl_.DrawArrays(GL_TRIANGLES, 0, 3);
+  }
+  gl_.Disable(GL_SCISSOR_TEST);
   gl_.BindVertexArray(0);
   gl_.Enable(GL_DEPTH_TEST);
 }
 
-Mat4 GlRenderer::ShadowPass(const std::vector<Draw>& draws, Vec3 lightDir) {
+void GlRenderer::UpdateShadows(const std::vector<Draw>& draws, Vec3 lightDir, const Mat4& viewProj,
+                               std::vector<PixelRect>& changed, bool& everything) {
+  // The shadow map is redrawn only when a caster or the light moved: a resting board reuses it.
+  const uint64_t key = ShadowKey(draws, lightDir);
+  if (key == shadowKey_) return;
+  const ShadowFit fit = FitShadow(draws, lightDir);
+  std::vector<Cast> casts;
+  for (const Draw& d : draws) {
+    if (!d.castShadows) continue;
+    KeyHash k;
+    k.Add(d.mesh);
+    k.Add(d.mesh->vao);
+    k.Add(d.model.m);
+    casts.push_back({k.value(), d.boundsMin, d.boundsMax});
+  }
+  const bool sameFit =
+      partial_ && shadowKey_ != 0 &&
+      std::memcmp(fit.viewProj.m, shadowFit_.viewProj.m, sizeof fit.viewProj.m) == 0;
+  if (!sameFit) {
+    ShadowPass(draws, fit.viewProj, nullptr);
+    everything = true;
+  } else {
+    // Only the texels under the casters that changed (where they were and where they are) take
+    // other depths, and only what lies beyond those casters along the light can look different:
+    // their boxes swept along it down past the lowest thing drawn. Soft edges read four and a
+    // half texels around a point and the depth bias reaches a little in front of a caster.
+    float floorY = FLT_MAX;
+    for (const Draw& d : draws)
+      if (d.visible) floorY = std::min(floorY, d.boundsMin.y);
+    const float pad = fit.texel * 6 + fit.depth * 0.004f;
+    const Vec3 grow{pad, pad, pad};
+    std::vector<PixelRect> texels;
+    Unmatched(
+        casts, shadowCasts_, [](const Cast& c) { return c.key; },
+        [&](const Cast& c) {
+          const Vec3 lo = c.lo - grow, hi = c.hi + grow;
+          texels.push_back(ProjectedRect(fit.viewProj, lo, hi, {}, kShadowSize, kShadowSize));
+          if (lightDir.y > -0.05f || floorY == FLT_MAX) {  // a grazing light reaches anywhere
+            everything = true;
+            return;
+          }
+          const float reach = std::max(0.0f, (hi.y - floorY) / -lightDir.y);
+          changed.push_back(ProjectedRect(viewProj, lo, hi, lightDir * reach, width_, height_));
+        });
+    MergeRects(texels, kMostRects);
+    ShadowPass(draws, fit.viewProj, &texels);
+  }
+  shadowKey_ = key;
+  shadowFit_ = fit;
+  shadowCasts_ = std::move(casts);
+}
+
+GlRenderer::ShadowFit GlRenderer::FitShadow(const std::vector<Draw>& draws, Vec3 lightDir) {
   // Fit an orthographic light frustum around the shadow casters; receivers further along the
   // light are covered by a deep far plane.
   Vec3 lo{FLT_MAX, FLT_MAX, FLT_MAX}, hi{-FLT_MAX, -FLT_MAX, -FLT_MAX};
@@ -321,6 +532,13 @@ Mat4 GlRenderer::ShadowPass(const std::vector<Draw>& draws, Vec3 lightDir) {
     hi = {std::max(hi.x, d.boundsMax.x), std::max(hi.y, d.boundsMax.y),
           std::max(hi.z, d.boundsMax.z)};
   }
+  // Widened to whole steps: a piece that moves or turns a little inside the box keeps the same
+  // frustum, and then the shadow map and the scene are drawn again only around it.
+  constexpr float kFitStep = 0.5f;
+  auto down = [](float v) { return std::floor(v / kFitStep) * kFitStep; };
+  auto up = [](float v) { return std::ceil(v / kFitStep) * kFitStep; };
+  lo = {down(lo.x), down(lo.y), down(lo.z)};
+  hi = {up(hi.x), up(hi.y), up(hi.z)};
   Vec3 centre = (lo + hi) * 0.5f;
   float radius = std::max(0.01f, (hi - lo).Length() * 0.5f);
   Mat4 view = Mat4::View(centre - lightDir * (radius * 2), engine::Quat::LookRotation(lightDir));
@@ -330,23 +548,36 @@ Mat4 GlRenderer::ShadowPass(const std::vector<Draw>& draws, Vec3 lightDir) {
     vlo = {std::min(vlo.x, p.x), std::min(vlo.y, p.y), std::min(vlo.z, p.z)};
     vhi = {std::max(vhi.x, p.x), std::max(vhi.y, p.y), std::max(vhi.z, p.z)};
   }
-  Mat4 proj = Mat4::Ortho(vlo.x, vhi.x, vlo.y, vhi.y, -vhi.z - 0.1f, -vlo.z + radius * 4 + 10);
-  Mat4 vp = proj * view;
+  const float zNear = -vhi.z - 0.1f, zFar = -vlo.z + radius * 4 + 10;
+  ShadowFit fit;
+  fit.viewProj = Mat4::Ortho(vlo.x, vhi.x, vlo.y, vhi.y, zNear, zFar) * view;
+  fit.texel = std::max(vhi.x - vlo.x, vhi.y - vlo.y) / kShadowSize;
+  fit.depth = zFar - zNear;
+  return fit;
+}
 
+void GlRenderer::ShadowPass(const std::vector<Draw>& draws, const Mat4& vp,
+                            const std::vector<PixelRect>* rects) {
   gl_.BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
   gl_.Viewport(0, 0, kShadowSize, kShadowSize);
-  gl_.Disable(GL_SCISSOR_TEST);
   gl_.Disable(GL_BLEND);
   gl_.Enable(GL_DEPTH_TEST);
   gl_.DepthFunc(GL_LEQUAL);
   gl_.DepthMask(GL_TRUE);
   gl_.ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-  gl_.Clear(GL_DEPTH_BUFFER_BIT);
   gl_.Enable(GL_POLYGON_OFFSET_FILL);
   gl_.PolygonOffset(1.5f, 2.0f);
   gl_.UseProgram(flat_.id);
   gl_.UniformMatrix4fv(flat_["uViewProj"], 1, GL_FALSE, vp.m);
-  {
+  const std::vector<PixelRect> all{{0, 0, kShadowSize, kShadowSize}};
+  for (const PixelRect& r : rects ? *rects : all) {
+    if (r.Contains(all[0])) {
+      gl_.Disable(GL_SCISSOR_TEST);
+    } else {
+      gl_.Enable(GL_SCISSOR_TEST);
+      gl_.Scissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    }
+    gl_.Clear(GL_DEPTH_BUFFER_BIT);
     // The depth nearest the light is a closed mesh's lit side: its back faces never show.
     FaceCulling culling(gl_);
     for (const Draw& d : draws) {
@@ -355,13 +586,13 @@ Mat4 GlRenderer::ShadowPass(const std::vector<Draw>& draws, Vec3 lightDir) {
       DrawMesh(d, flat_["uModel"]);
     }
   }
+  gl_.Disable(GL_SCISSOR_TEST);
   gl_.Disable(GL_POLYGON_OFFSET_FILL);
   gl_.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  return vp;
 }
 
 void GlRenderer::MainPass(const std::vector<Draw>& draws, const engine::Camera& cam,
-                          const Mat4& lightVp, bool shadows) {
+                          const Mat4& lightVp, bool shadows, const std::vector<PixelRect>& rects) {
   const engine::Light* key = KeyLight();
   engine::Environment fallbackEnv;
   const engine::Environment* env = &fallbackEnv;
@@ -435,18 +666,24 @@ void GlRenderer::MainPass(const std::vector<Draw>& draws, const engine::Camera& 
   gl_.BindTexture(GL_TEXTURE_2D, shadowTex_);
   gl_.ActiveTexture(GL_TEXTURE0);
   FaceCulling culling(gl_);
-  for (const Draw& d : draws) {
-    if (!d.visible) continue;
-    culling.For(d.mesh->closed, d.model);
-    float normal[9];
-    NormalMatrix(d.model, normal);
-    gl_.UniformMatrix3fv(lit_["uNormalMat"], 1, GL_FALSE, normal);
-    Color c = d.color;
-    gl_.Uniform4f(lit_["uColor"], c.r, c.g, c.b, c.a);
-    gl_.Uniform1f(lit_["uShadowOn"], shadows && d.receiveShadows ? 1.0f : 0.0f);
-    gl_.BindTexture(GL_TEXTURE_2D, d.texture);
-    DrawMesh(d, lit_["uModel"]);
+  for (const PixelRect& rect : rects) {
+    // Each rectangle is cleared and gets every mesh that reaches into it.
+    ScissorTo(rect);
+    gl_.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (const Draw& d : draws) {
+      if (!d.visible || !d.screen.Overlaps(rect)) continue;
+      culling.For(d.mesh->closed, d.model);
+      float normal[9];
+      NormalMatrix(d.model, normal);
+      gl_.UniformMatrix3fv(lit_["uNormalMat"], 1, GL_FALSE, normal);
+      Color c = d.color;
+      gl_.Uniform4f(lit_["uColor"], c.r, c.g, c.b, c.a);
+      gl_.Uniform1f(lit_["uShadowOn"], shadows && d.receiveShadows ? 1.0f : 0.0f);
+      gl_.BindTexture(GL_TEXTURE_2D, d.texture);
+      DrawMesh(d, lit_["uModel"]);
+    }
   }
+  gl_.Disable(GL_SCISSOR_TEST);
   gl_.BindVertexArray(0);
 }
 

@@ -5,7 +5,7 @@
 
 namespace rt {
 
-void GlRenderer::UiPass(const UiDrawList& list) {
+void GlRenderer::UiPass(const UiDrawList& list, const std::vector<PixelRect>& rects) {
   if (list.commands.empty()) return;
   if (!uiVao_) {
     gl_.GenVertexArrays(1, &uiVao_);
@@ -39,24 +39,27 @@ void GlRenderer::UiPass(const UiDrawList& list) {
   gl_.Uniform2f(ui_["uScreen"], static_cast<float>(width_), static_cast<float>(height_));
   gl_.Uniform1i(ui_["uTex"], 0);
   gl_.ActiveTexture(GL_TEXTURE0);
-  for (const UiDrawCommand& cmd : list.commands) {
-    if (cmd.indexCount == 0 || cmd.firstIndex + cmd.indexCount > uiIndexCount_) continue;
-    if (cmd.clipped) {
-      // Clip rectangles are top-left based; GL scissors count from the bottom.
-      int x = static_cast<int>(cmd.clip.x), w = static_cast<int>(cmd.clip.width);
-      int h = static_cast<int>(cmd.clip.height), y = height_ - static_cast<int>(cmd.clip.y) - h;
-      if (w <= 0 || h <= 0) continue;
-      gl_.Enable(GL_SCISSOR_TEST);
-      gl_.Scissor(x, y, w, h);
-    } else {
-      gl_.Disable(GL_SCISSOR_TEST);
+  const PixelRect whole{0, 0, width_, height_};
+  for (const PixelRect& r : rects)
+    for (const UiDrawCommand& cmd : list.commands) {
+      if (cmd.indexCount == 0 || cmd.firstIndex + cmd.indexCount > uiIndexCount_) continue;
+      PixelRect clip = whole;
+      if (cmd.clipped) {
+        // Clip rectangles are top-left based; GL rows count from the bottom.
+        int x = static_cast<int>(cmd.clip.x), w = static_cast<int>(cmd.clip.width);
+        int h = static_cast<int>(cmd.clip.height), y = height_ - static_cast<int>(cmd.clip.y) - h;
+        if (w <= 0 || h <= 0) continue;
+        clip = {x, y, x + w, y + h};
+      }
+      clip = clip.Intersection(r);
+      if (clip.empty()) continue;
+      ScissorTo(clip);
+      gl_.Uniform1i(ui_["uMaterial"], static_cast<int>(cmd.material));
+      gl_.BindTexture(GL_TEXTURE_2D, TextureFor(cmd.texture, false));
+      gl_.DrawElements(
+          GL_TRIANGLES, static_cast<GLsizei>(cmd.indexCount), GL_UNSIGNED_INT,
+          reinterpret_cast<const void*>(static_cast<uintptr_t>(cmd.firstIndex) * sizeof(uint32_t)));
     }
-    gl_.Uniform1i(ui_["uMaterial"], static_cast<int>(cmd.material));
-    gl_.BindTexture(GL_TEXTURE_2D, TextureFor(cmd.texture, false));
-    gl_.DrawElements(
-        GL_TRIANGLES, static_cast<GLsizei>(cmd.indexCount), GL_UNSIGNED_INT,
-        reinterpret_cast<const void*>(static_cast<uintptr_t>(cmd.firstIndex) * sizeof(uint32_t)));
-  }
   gl_.Disable(GL_SCISSOR_TEST);
   gl_.Disable(GL_BLEND);
   gl_.DepthMask(GL_TRUE);

@@ -242,4 +242,25 @@ TEST_F(TextureUploadTest, EncodedTextureDecodesOnlyToBeUploaded) {
   EXPECT_EQ(engine::Texture::FromEncoded("not a picture", "mesh#1"), nullptr);
 }
 
+// A UI that stays the same is not drawn again frame after frame; its textures stay on the GPU.
+TEST_F(TextureUploadTest, AnUnchangedUiKeepsItsTexturesThroughLongIdleSpells) {
+  if (!renderer) GTEST_SKIP() << "no GL: " << skip;
+  engine::Image red{64, 64, {}};
+  for (int i = 0; i < 64 * 64; ++i) red.rgba.insert(red.rgba.end(), {255, 0, 0, 255});
+  const std::string file = dataDir() + "/assets/Resources/UI/red.png";
+  tessaro::test::WriteResource(dataDir() + "/assets", "UI/red.png", engine::EncodePng(red));
+  engine::TexturePtr t = engine::Texture::Load("UI/red.png");
+  ASSERT_NE(t, nullptr);
+  t->mipmaps = false;
+  quads.Show(t.get(), 64);
+  ASSERT_GT(Frame(32, 32)[0], 200);
+  // Without its file a new GPU copy could only be white.
+  std::filesystem::remove(file);
+  for (int i = 0; i < 1000; ++i) renderer->RenderFrame(64, 64);
+  quads.Show(t.get(), 64);  // drawn again
+  const uint8_t* p = Frame(32, 32);
+  EXPECT_GT(p[0], 200);
+  EXPECT_LT(p[1], 40) << "red, not white: the GPU copy was kept";
+}
+
 }  // namespace
