@@ -92,7 +92,7 @@ class Node final : public Object {
   void Rotate(Vec3 eulerDegrees);  // in local space
   void LookAt(Vec3 target, Vec3 up = Vec3::Up());
   // Bumped whenever this node's world transform may have changed (for caches in other systems).
-  uint32_t transformVersion() const;
+  uint32_t transformVersion() const { return transformVersion_; }
 
   // --- rect transform (UI nodes) ---
   RectTransform* rect() const { return rect_.get(); }

@@ -10,6 +10,13 @@
 
 namespace engine {
 
+namespace {
+uint64_t layoutVersion = 1;
+}  // namespace
+
+uint64_t LayoutVersion() { return layoutVersion; }
+void BumpLayoutVersion() { ++layoutVersion; }
+
 Node::Node(std::string name) : name_(std::move(name)) {}
 
 Node::~Node() {
@@ -58,7 +65,7 @@ void Node::SetSiblingIndex(int index) {
   list.erase(std::find(list.begin(), list.end(), this));
   if (index < 0 || index > static_cast<int>(list.size())) index = static_cast<int>(list.size());
   list.insert(list.begin() + index, this);
-  if (rect_) ++rect_->version;  // draw order changed
+  if (rect_) rect_->Touch();  // draw order changed
 }
 
 bool Node::IsChildOf(const Node* ancestor) const {
@@ -138,7 +145,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     SetLocalScale({div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
   }
   MarkTransformDirty();
-  if (rect_) ++rect_->version;
+  if (rect_) rect_->Touch();
   w.RefreshActivity(this);
 }
 
@@ -147,17 +154,20 @@ void Node::DontDestroyOnLoad() { World::Get().MakeSurvivor(this); }
 // --- transform ---
 
 void Node::MarkTransformDirty() {
+  // Only moves of UI nodes (or of the node a UI tree hangs from) can change a canvas layout; a
+  // moving 3D object must not make the canvases lay out again.
+  bool ui = parent_ && parent_->rect_;
   std::vector<Node*> stack{this};
   while (!stack.empty()) {
     Node* n = stack.back();
     stack.pop_back();
     n->worldDirty_ = true;
     ++n->transformVersion_;
+    ui = ui || n->rect_;
     for (Node* c : n->children_) stack.push_back(c);
   }
+  if (ui) BumpLayoutVersion();
 }
-
-uint32_t Node::transformVersion() const { return transformVersion_; }
 
 void Node::UpdateWorldMatrix() const {
   Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
@@ -221,7 +231,10 @@ void Node::LookAt(Vec3 target, Vec3 up) {
 }
 
 RectTransform& Node::EnsureRect() {
-  if (!rect_) rect_ = std::make_unique<RectTransform>();
+  if (!rect_) {
+    rect_ = std::make_unique<RectTransform>();
+    BumpLayoutVersion();
+  }
   return *rect_;
 }
 
