@@ -288,7 +288,7 @@ void World::RunFixedUpdate() {
   const size_t n = updates_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = updates_[i];
-    if (b && b->started_) Call(b, "FixedUpdate", [b] { b->FixedUpdate(); });
+    if (b && b->started_ && !b->noFixedUpdate_) Call(b, "FixedUpdate", [b] { b->FixedUpdate(); });
   }
 }
 
@@ -296,7 +296,7 @@ void World::RunUpdate() {
   const size_t n = updates_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = updates_[i];
-    if (b && b->started_) Call(b, "Update", [b] { b->Update(); });
+    if (b && b->started_ && !b->noUpdate_) Call(b, "Update", [b] { b->Update(); });
   }
 }
 
