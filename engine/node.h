@@ -72,7 +72,10 @@ class Node final : public Object {
   Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
   void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
 
-  Vec3 position() const;
+  Vec3 position() const {
+    const Mat4& m = localToWorld();
+    return {m.m[12], m.m[13], m.m[14]};
+  }
   Quat rotation() const;
   Vec3 lossyScale() const;
   void SetPosition(Vec3 p);
@@ -81,7 +84,10 @@ class Node final : public Object {
   void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
   void SetPositionAndRotation(Vec3 p, Quat q);
 
-  const Mat4& localToWorld() const;
+  const Mat4& localToWorld() const {
+    if (worldDirty_) UpdateWorldMatrix();
+    return world_;
+  }
   Mat4 worldToLocal() const { return localToWorld().Inverse(); }
   Vec3 TransformPoint(Vec3 p) const { return localToWorld().MultiplyPoint3x4(p); }
   Vec3 InverseTransformPoint(Vec3 p) const { return worldToLocal().MultiplyPoint3x4(p); }
@@ -161,6 +167,7 @@ class Node final : public Object {
     for (Node* c : children_) c->CollectInChildren<T>(out, includeInactive);
   }
   void MarkTransformDirty();
+  bool MarkSubtreeDirty();  // true when a UI node is in it
   void UpdateWorldMatrix() const;
 
   std::string name_;

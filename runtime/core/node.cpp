@@ -157,27 +157,22 @@ void Node::MarkTransformDirty() {
   // Only moves of UI nodes (or of the node a UI tree hangs from) can change a canvas layout; a
   // moving 3D object must not make the canvases lay out again.
   bool ui = parent_ && parent_->rect_;
-  std::vector<Node*> stack{this};
-  while (!stack.empty()) {
-    Node* n = stack.back();
-    stack.pop_back();
-    n->worldDirty_ = true;
-    ++n->transformVersion_;
-    ui = ui || n->rect_;
-    for (Node* c : n->children_) stack.push_back(c);
-  }
-  if (ui) BumpLayoutVersion();
+  if (MarkSubtreeDirty() || ui) BumpLayoutVersion();
+}
+
+bool Node::MarkSubtreeDirty() {
+  // Recursion rather than a heap stack: this runs for every move of every node.
+  worldDirty_ = true;
+  ++transformVersion_;
+  bool ui = rect_ != nullptr;
+  for (Node* c : children_) ui = c->MarkSubtreeDirty() || ui;
+  return ui;
 }
 
 void Node::UpdateWorldMatrix() const {
   Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
   world_ = parent_ ? parent_->localToWorld() * local : local;
   worldDirty_ = false;
-}
-
-const Mat4& Node::localToWorld() const {
-  if (worldDirty_) UpdateWorldMatrix();
-  return world_;
 }
 
 void Node::SetLocalPosition(Vec3 p) {
@@ -191,11 +186,6 @@ void Node::SetLocalRotation(Quat q) {
 void Node::SetLocalScale(Vec3 s) {
   localScale_ = s;
   MarkTransformDirty();
-}
-
-Vec3 Node::position() const {
-  const Mat4& m = localToWorld();
-  return {m.m[12], m.m[13], m.m[14]};
 }
 
 Quat Node::rotation() const {
