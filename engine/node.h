@@ -163,7 +163,8 @@ class Node final : public Object {
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (includeInactive || activeInHierarchy_)
-      for (T* t : GetBehaviours<T>()) out.push_back(t);
+      for (auto& b : behaviours_)
+        if (auto* t = dynamic_cast<T*>(b.get()); t && !IsDetached(b.get())) out.push_back(t);
     for (Node* c : children_) c->CollectInChildren<T>(out, includeInactive);
   }
   void MarkTransformDirty();
