@@ -14,6 +14,8 @@
 //   on the error channel with the behaviour's type; the frame goes on.
 // - Routines and delayed calls belong to their behaviour: they stop when it is destroyed or its
 //   node is deactivated (delayed calls survive deactivation, like the usual engines).
+// - FixedUpdate and Update without an override run once and mark the behaviour, which the frame
+//   loop then leaves out of that pass. An override never calls the base hook.
 #pragma once
 
 #include <functional>
@@ -44,8 +46,8 @@ class Behaviour : public Object {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
+  virtual void FixedUpdate() { noFixedUpdate_ = true; }
+  virtual void Update() { noUpdate_ = true; }
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
@@ -83,6 +85,8 @@ class Behaviour : public Object {
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
   bool destroyed_ = false;      // OnDestroy ran or is running
+  bool noFixedUpdate_ = false;  // FixedUpdate is not overridden
+  bool noUpdate_ = false;       // Update is not overridden
   int updateIndex_ = -1;        // slot in the world's update list, -1 when not in it
 };
 

@@ -72,7 +72,10 @@ class Node final : public Object {
   Vec3 localEulerAngles() const { return localRotation_.EulerAngles(); }
   void SetLocalEulerAngles(Vec3 e) { SetLocalRotation(Quat::Euler(e)); }
 
-  Vec3 position() const;
+  Vec3 position() const {
+    const Mat4& m = localToWorld();
+    return {m.m[12], m.m[13], m.m[14]};
+  }
   Quat rotation() const;
   Vec3 lossyScale() const;
   void SetPosition(Vec3 p);
@@ -81,7 +84,10 @@ class Node final : public Object {
   void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
   void SetPositionAndRotation(Vec3 p, Quat q);
 
-  const Mat4& localToWorld() const;
+  const Mat4& localToWorld() const {
+    if (worldDirty_) UpdateWorldMatrix();
+    return world_;
+  }
   Mat4 worldToLocal() const { return localToWorld().Inverse(); }
   Vec3 TransformPoint(Vec3 p) const { return localToWorld().MultiplyPoint3x4(p); }
   Vec3 InverseTransformPoint(Vec3 p) const { return worldToLocal().MultiplyPoint3x4(p); }
@@ -92,7 +98,7 @@ class Node final : public Object {
   void Rotate(Vec3 eulerDegrees);  // in local space
   void LookAt(Vec3 target, Vec3 up = Vec3::Up());
   // Bumped whenever this node's world transform may have changed (for caches in other systems).
-  uint32_t transformVersion() const;
+  uint32_t transformVersion() const { return transformVersion_; }
 
   // --- rect transform (UI nodes) ---
   RectTransform* rect() const { return rect_.get(); }
@@ -157,10 +163,12 @@ class Node final : public Object {
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (includeInactive || activeInHierarchy_)
-      for (T* t : GetBehaviours<T>()) out.push_back(t);
+      for (auto& b : behaviours_)
+        if (auto* t = dynamic_cast<T*>(b.get()); t && !IsDetached(b.get())) out.push_back(t);
     for (Node* c : children_) c->CollectInChildren<T>(out, includeInactive);
   }
   void MarkTransformDirty();
+  bool MarkSubtreeDirty();  // true when a UI node is in it
   void UpdateWorldMatrix() const;
 
   std::string name_;

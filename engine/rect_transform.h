@@ -6,6 +6,9 @@
 //   size beyond the anchors' span (the plain size when both anchors are equal).
 // - The canvas layout writes `rect` (local, relative to the pivot) when something changed;
 //   setters bump `version` so the layout knows.
+// - `LayoutVersion()` counts every change anywhere that can alter a canvas layout: rect edits,
+//   moves of UI nodes and of their parents, UI nodes added, removed, reordered, shown or hidden.
+//   The canvases compare it with the count of their last layout to skip an unchanged frame.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +16,9 @@
 #include "engine/math.h"
 
 namespace engine {
+
+uint64_t LayoutVersion();
+void BumpLayoutVersion();
 
 struct RectTransform {
   Vec2 anchorMin{0.5f, 0.5f};
@@ -33,27 +39,32 @@ struct RectTransform {
   void SetAnchors(Vec2 min, Vec2 max) {
     anchorMin = min;
     anchorMax = max;
-    ++version;
+    Touch();
   }
   void SetPivot(Vec2 p) {
     pivot = p;
-    ++version;
+    Touch();
   }
   void SetAnchoredPosition(Vec2 p) {
     anchoredPosition = p;
-    ++version;
+    Touch();
   }
   void SetSizeDelta(Vec2 s) {
     sizeDelta = s;
-    ++version;
+    Touch();
   }
   // Stretching helpers: offsets of the rect's corners from the anchor corners.
+  // Marks the rect changed (for edits of the fields themselves).
+  void Touch() {
+    ++version;
+    BumpLayoutVersion();
+  }
   Vec2 offsetMin() const { return anchoredPosition - Scale(sizeDelta, pivot); }
   Vec2 offsetMax() const { return anchoredPosition + Scale(sizeDelta, Vec2{1, 1} - pivot); }
   void SetOffsets(Vec2 min, Vec2 max) {
     sizeDelta = max - min;
     anchoredPosition = min + Scale(sizeDelta, pivot);
-    ++version;
+    Touch();
   }
 };
 

@@ -99,7 +99,6 @@ CanvasSystem& CanvasSystem::Get() {
 
 void CanvasSystem::Reset() {
   canvases_.clear();
-  stamps_.clear();
   items_.clear();
   geometry_.clear();
   list_.Clear();
@@ -143,26 +142,9 @@ void CanvasSystem::Refresh(int w, int h) {
   if (FontAtlas::Get().ClearIfFull()) Rebuild(w, h);
 }
 
-bool CanvasSystem::StampsMatch(const Node& n, size_t& i) const {
-  if (i >= stamps_.size()) return false;
-  const Stamp& s = stamps_[i++];
-  const engine::RectTransform* rt = n.rect();
-  if (s.node != &n || s.slot != n.slot() || s.generation != n.generation() ||
-      s.active != n.activeInHierarchy() || s.transformVersion != n.transformVersion() ||
-      s.rectVersion != (rt ? rt->version : 0))
-    return false;
-  if (!s.active || !rt) return true;
-  for (Node* c : n.children())
-    if (!StampsMatch(*c, i)) return false;
-  return true;
-}
-
 bool CanvasSystem::Unchanged(int w, int h) {
-  if (w != width_ || h != height_ || changes_ != seenChanges_) return false;
-  size_t i = 0;
-  for (Canvas* c : RootCanvases())
-    if (!StampsMatch(*c->node(), i)) return false;
-  return i == stamps_.size();
+  return w == width_ && h == height_ && changes_ == seenChanges_ &&
+         engine::LayoutVersion() == seenLayoutVersion_;
 }
 
 void CanvasSystem::Rebuild(int w, int h) {
@@ -174,7 +156,6 @@ void CanvasSystem::Rebuild(int w, int h) {
   auto roots = RootCanvases();
   std::vector<Layer> layers;
   geometry_.clear();
-  stamps_.clear();
   for (Canvas* c : roots) {
     float scale = ScaleOf(*c, screen);
     engine::CanvasAccess::SetScale(*c, scale);
@@ -195,12 +176,12 @@ void CanvasSystem::Rebuild(int w, int h) {
   for (Layer& l : layers)
     for (UiItem& it : l.items) items_.push_back(it);
   ++itemsVersion_;
+  // What the layout itself moved is part of this layout, not a change after it.
+  seenLayoutVersion_ = engine::LayoutVersion();
 }
 
 void CanvasSystem::Collect(Node& n, WalkState s, std::vector<Layer>& layers, bool root) {
   const engine::RectTransform* rt = n.rect();
-  stamps_.push_back({&n, n.slot(), n.generation(), rt ? rt->version : 0, n.transformVersion(),
-                     n.activeInHierarchy()});
   if (!n.activeInHierarchy() || !rt) return;
   Canvas* nested = root ? nullptr : Enabled<Canvas>(n);
   if (nested && nested->overrideSorting()) {

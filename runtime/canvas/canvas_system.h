@@ -2,7 +2,8 @@
 // the ordered list of what is drawn and hit, and the draw list for the renderer.
 //
 // Rules:
-// - `Refresh` is cheap when nothing changed: one walk over the UI trees comparing stamps.
+// - `Refresh` is cheap when nothing changed: a comparison of change counts (the engine's layout
+//   version, this system's own changes and the screen size), with no walk over the UI trees.
 // - Items and geometry are valid until the next Refresh; they hold raw pointers that are safe
 //   only because destroys happen at the end of the frame, after which Refresh runs again.
 #pragma once
@@ -76,12 +77,6 @@ class CanvasSystem {
   uint64_t layoutCount() const { return layouts_; }
 
  private:
-  struct Stamp {
-    const engine::Node* node;
-    uint32_t slot, generation, rectVersion, transformVersion;
-    bool active;
-    bool operator==(const Stamp&) const = default;
-  };
   struct WalkState {
     float alpha = 1;
     bool blocks = true;
@@ -96,17 +91,16 @@ class CanvasSystem {
     std::vector<UiItem> items;
   };
   bool Unchanged(int w, int h);
-  bool StampsMatch(const engine::Node& n, size_t& i) const;
   void Rebuild(int w, int h);
   void Collect(engine::Node& n, WalkState s, std::vector<Layer>& layers, bool root);
   void BuildDrawList(int w, int h);
   std::vector<engine::Canvas*> RootCanvases() const;
 
   std::vector<engine::Canvas*> canvases_;
-  std::vector<Stamp> stamps_;
   std::vector<UiItem> items_;  // draw order, bottom first
   std::unordered_map<const engine::Node*, NodeGeometry> geometry_;
   uint64_t changes_ = 1, seenChanges_ = 0;
+  uint64_t seenLayoutVersion_ = 0;  // the engine's layout version after the last layout
   int width_ = 0, height_ = 0;
   uint64_t layouts_ = 0;
   uint64_t itemsVersion_ = 0, drawnVersion_ = 0;

@@ -10,6 +10,13 @@
 
 namespace engine {
 
+namespace {
+uint64_t layoutVersion = 1;
+}  // namespace
+
+uint64_t LayoutVersion() { return layoutVersion; }
+void BumpLayoutVersion() { ++layoutVersion; }
+
 Node::Node(std::string name) : name_(std::move(name)) {}
 
 Node::~Node() {
@@ -58,7 +65,7 @@ void Node::SetSiblingIndex(int index) {
   list.erase(std::find(list.begin(), list.end(), this));
   if (index < 0 || index > static_cast<int>(list.size())) index = static_cast<int>(list.size());
   list.insert(list.begin() + index, this);
-  if (rect_) ++rect_->version;  // draw order changed
+  if (rect_) rect_->Touch();  // draw order changed
 }
 
 bool Node::IsChildOf(const Node* ancestor) const {
@@ -138,7 +145,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     SetLocalScale({div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
   }
   MarkTransformDirty();
-  if (rect_) ++rect_->version;
+  if (rect_) rect_->Touch();
   w.RefreshActivity(this);
 }
 
@@ -147,27 +154,25 @@ void Node::DontDestroyOnLoad() { World::Get().MakeSurvivor(this); }
 // --- transform ---
 
 void Node::MarkTransformDirty() {
-  std::vector<Node*> stack{this};
-  while (!stack.empty()) {
-    Node* n = stack.back();
-    stack.pop_back();
-    n->worldDirty_ = true;
-    ++n->transformVersion_;
-    for (Node* c : n->children_) stack.push_back(c);
-  }
+  // Only moves of UI nodes (or of the node a UI tree hangs from) can change a canvas layout; a
+  // moving 3D object must not make the canvases lay out again.
+  bool ui = parent_ && parent_->rect_;
+  if (MarkSubtreeDirty() || ui) BumpLayoutVersion();
 }
 
-uint32_t Node::transformVersion() const { return transformVersion_; }
+bool Node::MarkSubtreeDirty() {
+  // Recursion rather than a heap stack: this runs for every move of every node.
+  worldDirty_ = true;
+  ++transformVersion_;
+  bool ui = rect_ != nullptr;
+  for (Node* c : children_) ui = c->MarkSubtreeDirty() || ui;
+  return ui;
+}
 
 void Node::UpdateWorldMatrix() const {
   Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
   world_ = parent_ ? parent_->localToWorld() * local : local;
   worldDirty_ = false;
-}
-
-const Mat4& Node::localToWorld() const {
-  if (worldDirty_) UpdateWorldMatrix();
-  return world_;
 }
 
 void Node::SetLocalPosition(Vec3 p) {
@@ -181,11 +186,6 @@ void Node::SetLocalRotation(Quat q) {
 void Node::SetLocalScale(Vec3 s) {
   localScale_ = s;
   MarkTransformDirty();
-}
-
-Vec3 Node::position() const {
-  const Mat4& m = localToWorld();
-  return {m.m[12], m.m[13], m.m[14]};
 }
 
 Quat Node::rotation() const {
@@ -221,7 +221,10 @@ void Node::LookAt(Vec3 target, Vec3 up) {
 }
 
 RectTransform& Node::EnsureRect() {
-  if (!rect_) rect_ = std::make_unique<RectTransform>();
+  if (!rect_) {
+    rect_ = std::make_unique<RectTransform>();
+    BumpLayoutVersion();
+  }
   return *rect_;
 }
 

@@ -194,7 +194,7 @@ void ApplyNodeMembers(Node* n, const Json& j, std::string_view origin) {
     vec2("pivot", r.pivot);
     vec2("pos", r.anchoredPosition);
     vec2("size", r.sizeDelta);
-    ++r.version;
+    r.Touch();
   }
 }
 

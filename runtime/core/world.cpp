@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "engine/rect_transform.h"
 #include "engine/time.h"
 
 namespace engine {
@@ -43,6 +44,7 @@ void World::CallHook(Behaviour* b, const char* hook, const std::function<void()>
 Node* World::NewNode(std::string name) { return new Node(std::move(name)); }
 
 void World::AddRoot(Node* n) {
+  engine::BumpLayoutVersion();  // the order of the roots orders their canvases
   if (n->survivesLoad_) {
     n->scene_ = nullptr;
     survivors_.push_back(n);
@@ -85,6 +87,7 @@ void World::Activate(Node* n, bool parentActive) {
   bool should = n->activeSelf_ && parentActive;
   if (should == n->activeInHierarchy_) return;
   n->activeInHierarchy_ = should;
+  if (n->rect_) engine::BumpLayoutVersion();  // shown or hidden
   std::vector<Behaviour*> behaviours;
   behaviours.reserve(n->behaviours_.size());
   for (auto& b : n->behaviours_) behaviours.push_back(b.get());
@@ -285,7 +288,7 @@ void World::RunFixedUpdate() {
   const size_t n = updates_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = updates_[i];
-    if (b && b->started_) Call(b, "FixedUpdate", [b] { b->FixedUpdate(); });
+    if (b && b->started_ && !b->noFixedUpdate_) Call(b, "FixedUpdate", [b] { b->FixedUpdate(); });
   }
 }
 
@@ -293,7 +296,7 @@ void World::RunUpdate() {
   const size_t n = updates_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = updates_[i];
-    if (b && b->started_) Call(b, "Update", [b] { b->Update(); });
+    if (b && b->started_ && !b->noUpdate_) Call(b, "Update", [b] { b->Update(); });
   }
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+#include <string>
+
 #include "engine/ui_layout.h"
 #include "runtime/canvas/canvas_system.h"
 #include "tests/runtime/canvas/canvas_fixture.h"
@@ -169,6 +173,126 @@ TEST_F(LayoutTest, LayoutRunsOnlyWhenSomethingChanged) {
     Step();
     EXPECT_GT(rt::CanvasSystem::Get().layoutCount(), layouts) << c.what;
   }
+}
+
+// What the canvases show: each drawn item's node and screen bounds, in draw order.
+std::string Shown() {
+  std::string out;
+  char buf[96];
+  for (const rt::UiItem& it : rt::CanvasSystem::Get().items()) {
+    Rect r = rt::ScreenBounds(it.toScreen, it.rect);
+    std::snprintf(buf, sizeof buf, "%s %.2f %.2f %.2f %.2f; ", it.node->name().c_str(), r.x, r.y,
+                  r.width, r.height);
+    out += buf;
+  }
+  return out;
+}
+
+// Each kind of change reaches the layout and changes what is shown; a frame after which nothing
+// changed, or in which only a 3D node moved, lays nothing out.
+TEST_F(LayoutTest, EveryKindOfChangeReachesTheLayout) {
+  Node* a = Box("A", canvasNode, {0, 0}, {100, 100});
+  Node* b = Box("B", canvasNode, {200, 0}, {100, 100});
+  Node* holder = Ui("Holder", canvasNode, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 300});
+  Node* c = Box("C", holder, {0, 0}, {50, 50});
+  Node* bare = Node::Create("Bare", canvasNode);  // no rect yet: what is below it is not shown
+  Box("G", bare, {0, 0}, {30, 30});
+  // A column whose first entry is an empty gap: hiding the gap moves the row below it.
+  Node* column = Ui("Column", canvasNode, {0, 1}, {0, 1}, {100, -100}, {100, 300});
+  column->AddBehaviour<engine::VerticalLayoutGroup>();
+  Node* gap = Ui("Gap", column, {}, {}, {}, {100, 80});
+  Box("Row", column, {0, 0}, {100, 40});
+  Node* piece = Node::Create("Piece");  // a 3D object: no rect, not under a canvas
+  Node* part = Node::Create("Part", piece);
+  Step();
+  auto& canvases = rt::CanvasSystem::Get();
+
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"anchored position",
+       [&] {
+         a->rect()->SetAnchoredPosition({10, 0});
+       }},
+      {"size delta",
+       [&] {
+         a->rect()->SetSizeDelta({120, 100});
+       }},
+      {"anchors",
+       [&] {
+         a->rect()->SetAnchors({0, 0}, {0, 0});
+       }},
+      {"pivot",
+       [&] {
+         a->rect()->SetPivot({0, 0});
+       }},
+      {"offsets",
+       [&] {
+         a->rect()->SetOffsets({0, 0}, {50, 60});
+       }},
+      {"a field written, then touched",
+       [&] {
+         a->rect()->sizeDelta = {70, 70};
+         a->rect()->Touch();
+       }},
+      {"local position",
+       [&] {
+         a->SetLocalPosition({30, 40, 0});
+       }},
+      {"local scale",
+       [&] {
+         a->SetLocalScale({2, 2, 2});
+       }},
+      {"rotation", [&] { b->SetLocalRotation(engine::Quat::Euler(0, 0, 45)); }},
+      {"parent moved",
+       [&] {
+         holder->SetLocalPosition({0, -200, 0});
+       }},
+      {"sibling order", [&] { b->SetAsFirstSibling(); }},
+      {"hidden", [&] { b->SetActive(false); }},
+      {"shown", [&] { b->SetActive(true); }},
+      {"parent hidden", [&] { holder->SetActive(false); }},
+      {"re-parented out of the hidden parent", [&] { c->SetParent(canvasNode, false); }},
+      {"new child",
+       [&] {
+         Box("D", canvasNode, {-200, 0}, {40, 40});
+       }},
+      {"destroyed", [&] { engine::Destroy(b); }},
+      {"new root canvas",
+       [&] {
+         Node* top = Node::Create("Top");
+         top->AddBehaviour<engine::Canvas>();
+         Box("E", top, {0, 0}, {10, 10});
+       }},
+      {"a rect given to the bare parent", [&] { bare->EnsureRect(); }},
+      {"an empty gap hidden", [&] { gap->SetActive(false); }},
+      {"the root canvas turned",
+       [&] { canvasNode->SetLocalRotation(engine::Quat::Euler(0, 0, 30)); }},
+      {"a canvas kept across scene loads draws after the scene's",
+       [&] { canvasNode->DontDestroyOnLoad(); }},
+  };
+  for (const Change& ch : changes) {
+    const std::string before = Shown();
+    const uint64_t layouts = canvases.layoutCount();
+    ch.apply();
+    Step(2);  // a destroy takes effect at the end of the first frame
+    EXPECT_GT(canvases.layoutCount(), layouts) << ch.what;
+    EXPECT_NE(Shown(), before) << ch.what;
+    // Once laid out, the same state costs nothing.
+    const uint64_t settled = canvases.layoutCount();
+    Step(3);
+    EXPECT_EQ(canvases.layoutCount(), settled) << ch.what << ": unchanged frames";
+  }
+
+  const uint64_t layouts = canvases.layoutCount();
+  for (int i = 0; i < 5; ++i) {
+    piece->SetLocalPosition({float(i), 0, 0});
+    part->SetLocalRotation(engine::Quat::Euler(0, float(10 * i), 0));
+    Step();
+  }
+  EXPECT_EQ(canvases.layoutCount(), layouts) << "only a 3D object moved";
 }
 
 TEST_F(LayoutTest, MovingAUiNodeByItsTransformMovesItsAnchoredPosition) {

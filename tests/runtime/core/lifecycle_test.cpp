@@ -239,3 +239,48 @@ TEST_F(Lifecycle, ReparentingKeepsWorldTransform) {
   EXPECT_EQ(a->parent(), nullptr);
   EXPECT_EQ(a->Find("c"), c);
 }
+
+namespace {
+// Each counts the per-frame hooks it overrides; the others stay the engine's own.
+struct UpdatesOnly : engine::Behaviour {
+  int updates = 0;
+  void Update() override { ++updates; }
+};
+struct FixedOnly : engine::Behaviour {
+  int fixedSteps = 0;
+  void FixedUpdate() override { ++fixedSteps; }
+};
+// Inherits its Update from the class above and adds a fixed step.
+struct Both : UpdatesOnly {
+  int fixedSteps = 0;
+  void FixedUpdate() override { ++fixedSteps; }
+};
+}  // namespace
+
+// The frame loop leaves out a hook a behaviour does not override; every override still runs each
+// frame, also one inherited from a base class and also after the behaviour was off for a while.
+TEST_F(Lifecycle, PerFrameHooksRunForWhatEachBehaviourOverrides) {
+  Node* n = Node::Create("n");
+  auto* updates = n->AddBehaviour<UpdatesOnly>();
+  auto* fixed = n->AddBehaviour<FixedOnly>();
+  auto* both = n->AddBehaviour<Both>();
+  Step(3, 0.02f);  // three frames, one fixed step each
+  EXPECT_EQ(updates->updates, 3);
+  EXPECT_EQ(fixed->fixedSteps, 3);
+  EXPECT_EQ(both->updates, 3);
+  EXPECT_EQ(both->fixedSteps, 3);
+  for (engine::Behaviour* b :
+       {static_cast<engine::Behaviour*>(updates), static_cast<engine::Behaviour*>(fixed),
+        static_cast<engine::Behaviour*>(both)})
+    b->SetEnabled(false);
+  Step(2, 0.02f);
+  for (engine::Behaviour* b :
+       {static_cast<engine::Behaviour*>(updates), static_cast<engine::Behaviour*>(fixed),
+        static_cast<engine::Behaviour*>(both)})
+    b->SetEnabled(true);
+  Step(2, 0.02f);
+  EXPECT_EQ(updates->updates, 5);
+  EXPECT_EQ(fixed->fixedSteps, 5);
+  EXPECT_EQ(both->updates, 5);
+  EXPECT_EQ(both->fixedSteps, 5);
+}
