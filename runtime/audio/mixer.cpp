@@ -23,7 +23,9 @@ void Mixer::SetDevice(std::unique_ptr<Device> device) {
 }
 
 void Mixer::DropOpening() {
-  if (opening_.valid()) opening_.get();  // a device opened too late closes here
+  if (!opening_.valid()) return;
+  OpenedDevice opened = opening_.get();  // a device opened too late closes here
+  if (!opened.device) engine::Log::Warning(opened.warning);
 }
 
 void Mixer::OpenInBackground(std::function<OpenedDevice()> open) {

@@ -164,6 +164,16 @@ TEST_F(FailingDeviceTest, FallsBackToSilenceWithOneWarning) {
   EXPECT_NEAR(s->time(), 0.4f, 1e-4f);
 }
 
+// The engine ends before it looked at the worker's answer: the reason is still logged.
+TEST_F(FailingDeviceTest, AnEngineEndingWhileTheDeviceOpensStillWarnsOnce) {
+  tessaro::test::LogCapture log;
+  Step();
+  EXPECT_TRUE(rt::audio::Mixer::Get().deviceOpening());
+  engine_.reset();
+  EXPECT_EQ(log.Count(engine::LogLevel::Warning), 1);
+  EXPECT_TRUE(log.Contains("[audio] no audio device ("));
+}
+
 }  // namespace
 
 namespace {
