@@ -54,8 +54,9 @@ struct OpenedDevice {
   std::string warning;
 };
 
-// The SDL_mixer device. May run on a worker thread once SDL video is up: it logs nothing and
-// leaves SDL's subsystems to the caller's thread only for the audio one.
+// The SDL_mixer device, opened on a worker thread that ends after it (SDL's data for that thread
+// is dropped on the way out). It logs nothing: the warning is for the main thread to log. The
+// worker starts SDL's audio subsystem, so no other thread may start or stop a subsystem meanwhile.
 OpenedDevice OpenSdlDevice();
 
 class Mixer {

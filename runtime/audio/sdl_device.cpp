@@ -124,10 +124,8 @@ class SdlDevice final : public Device {
   std::map<const engine::AudioClip*, Converted> converted_;
 };
 
-}  // namespace
-
 // SDL keeps its error text per thread, so the reason is read on the thread that failed.
-OpenedDevice OpenSdlDevice() {
+OpenedDevice OpenDevice() {
   OpenedDevice opened;
   if (!MixLib().ok) {
     opened.warning = "[audio] no SDL_mixer; sounds play silently";
@@ -146,6 +144,15 @@ OpenedDevice OpenSdlDevice() {
     return opened;
   }
   opened.device = std::make_unique<SdlDevice>();
+  return opened;
+}
+
+}  // namespace
+
+OpenedDevice OpenSdlDevice() {
+  OpenedDevice opened = OpenDevice();
+  // The worker thread ends after this: SDL's data for it (the error text) would stay behind.
+  SDL_TLSCleanup();
   return opened;
 }
 
