@@ -98,6 +98,23 @@ class TextureUploadTest : public tessaro::test::OwnDataTreeTest {
     image = renderer->ReadFrame();
     return &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
   }
+  static engine::Image Plain(uint8_t r, uint8_t g, uint8_t b) {
+    engine::Image img{64, 64, {}};
+    for (int i = 0; i < 64 * 64; ++i) img.rgba.insert(img.rgba.end(), {r, g, b, 255});
+    return img;
+  }
+  // A red 64 x 64 picture written as the resource "UI/red.png" and loaded from it, shown on a
+  // quad; `file` is where it lies.
+  engine::TexturePtr ShowRedResource(std::string& file) {
+    file = dataDir() + "/assets/Resources/UI/red.png";
+    tessaro::test::WriteResource(dataDir() + "/assets", "UI/red.png",
+                                 engine::EncodePng(Plain(255, 0, 0)));
+    engine::TexturePtr t = engine::Texture::Load("UI/red.png");
+    if (!t) return t;
+    t->mipmaps = false;
+    quads.Show(t.get(), 64);
+    return t;
+  }
   static void Fill(engine::Texture& t, int firstRow, int rows, uint8_t r, uint8_t g, uint8_t b) {
     for (int y = firstRow; y < firstRow + rows; ++y)
       for (int x = 0; x < t.width(); ++x) {
@@ -188,14 +205,9 @@ TEST_F(TextureUploadTest, CoverageTextureDrawsWhiteWithItsAlpha) {
 // A fresh renderer stands for one whose GPU copy was dropped while the texture was idle.
 TEST_F(TextureUploadTest, LoadedTextureFreesItsPixelsAndDecodesThemAgain) {
   if (!renderer) GTEST_SKIP() << "no GL: " << skip;
-  engine::Image red{64, 64, {}};
-  for (int i = 0; i < 64 * 64; ++i) red.rgba.insert(red.rgba.end(), {255, 0, 0, 255});
-  const std::string file = dataDir() + "/assets/Resources/UI/red.png";
-  tessaro::test::WriteResource(dataDir() + "/assets", "UI/red.png", engine::EncodePng(red));
-  engine::TexturePtr t = engine::Texture::Load("UI/red.png");
+  std::string file;
+  engine::TexturePtr t = ShowRedResource(file);
   ASSERT_NE(t, nullptr);
-  t->mipmaps = false;
-  quads.Show(t.get(), 64);
   auto isRed = [&] {
     const uint8_t* p = Frame(32, 32);
     return p[0] > 200 && p[1] < 40;
@@ -222,9 +234,8 @@ TEST_F(TextureUploadTest, LoadedTextureFreesItsPixelsAndDecodesThemAgain) {
 // the GPU, decoded again for a new GPU copy.
 TEST_F(TextureUploadTest, EncodedTextureDecodesOnlyToBeUploaded) {
   if (!renderer) GTEST_SKIP() << "no GL: " << skip;
-  engine::Image green{64, 64, {}};
-  for (int i = 0; i < 64 * 64; ++i) green.rgba.insert(green.rgba.end(), {0, 255, 0, 255});
-  engine::TexturePtr t = engine::Texture::FromEncoded(engine::EncodePng(green), "mesh#0");
+  engine::TexturePtr t =
+      engine::Texture::FromEncoded(engine::EncodePng(Plain(0, 255, 0)), "mesh#0");
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->width(), 64);
   EXPECT_TRUE(t->pixels().empty()) << "nothing decoded before it is drawn";
@@ -245,14 +256,9 @@ TEST_F(TextureUploadTest, EncodedTextureDecodesOnlyToBeUploaded) {
 // A UI that stays the same is not drawn again frame after frame; its textures stay on the GPU.
 TEST_F(TextureUploadTest, AnUnchangedUiKeepsItsTexturesThroughLongIdleSpells) {
   if (!renderer) GTEST_SKIP() << "no GL: " << skip;
-  engine::Image red{64, 64, {}};
-  for (int i = 0; i < 64 * 64; ++i) red.rgba.insert(red.rgba.end(), {255, 0, 0, 255});
-  const std::string file = dataDir() + "/assets/Resources/UI/red.png";
-  tessaro::test::WriteResource(dataDir() + "/assets", "UI/red.png", engine::EncodePng(red));
-  engine::TexturePtr t = engine::Texture::Load("UI/red.png");
+  std::string file;
+  engine::TexturePtr t = ShowRedResource(file);
   ASSERT_NE(t, nullptr);
-  t->mipmaps = false;
-  quads.Show(t.get(), 64);
   ASSERT_GT(Frame(32, 32)[0], 200);
   // Without its file a new GPU copy could only be white.
   std::filesystem::remove(file);
