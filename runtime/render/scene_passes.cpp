@@ -117,6 +117,17 @@ class KeyHash {
  private:
   uint64_t h_ = 1469598103934665603ull;
 };
+
+// The hash of a draw's mesh and where it stands: what a shadow depends on, and the start of what
+// its look on screen depends on.
+template <typename Draw>
+KeyHash MeshAndPose(const Draw& d) {
+  KeyHash k;
+  k.Add(d.mesh);
+  k.Add(d.mesh->vao);
+  k.Add(d.model.m);
+  return k;
+}
 }  // namespace
 
 namespace {
@@ -324,10 +335,7 @@ void GlRenderer::RenderFrame(int width, int height, const engine::Camera* camera
   if (camera) {
     for (const Draw& d : draws) {
       if (!d.visible) continue;
-      KeyHash look;
-      look.Add(d.mesh);
-      look.Add(d.mesh->vao);
-      look.Add(d.model.m);
+      KeyHash look = MeshAndPose(d);
       look.Add(d.color);
       look.Add(d.texture);
       look.Add(d.textureVersion);
@@ -478,11 +486,7 @@ void GlRenderer::UpdateShadows(const std::vector<Draw>& draws, Vec3 lightDir, co
   std::vector<Cast> casts;
   for (const Draw& d : draws) {
     if (!d.castShadows) continue;
-    KeyHash k;
-    k.Add(d.mesh);
-    k.Add(d.mesh->vao);
-    k.Add(d.model.m);
-    casts.push_back({k.value(), d.boundsMin, d.boundsMax});
+    casts.push_back({MeshAndPose(d).value(), d.boundsMin, d.boundsMax});
   }
   const bool sameFit =
       partial_ && shadowKey_ != 0 &&
