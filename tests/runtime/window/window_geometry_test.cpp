@@ -14,6 +14,13 @@
 #include "runtime/window/window_front.h"
 #include "tests/support/engine_fixture.h"
 
+// The sanitizer build's leak check stops every thread of the process at exit with a tracer. After
+// these window runs that tracer itself crashes now and then under a parallel test run ("Tracer
+// caught signal 11", no leak report), failing a test that passed; the window tests leave it out.
+// AddressSanitizer and UndefinedBehaviorSanitizer still check them, and the other window-drawing
+// tests keep the leak check.
+extern "C" int __lsan_is_turned_off() { return 1; }
+
 namespace {
 
 using rt::WindowRect;
