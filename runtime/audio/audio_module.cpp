@@ -1,5 +1,10 @@
 // The audio module: opens the device (a window run only), moves the voices on every frame and
 // answers the driver's "audio" query.
+//
+// Opening the device takes from 20 to over 100 ms (SDL_mixer and its libraries load, SDL tries
+// the sound servers in turn), so it runs on a worker thread and the first frame does not wait
+// for it. The worker starts with the first frame: the window has started SDL video by then, so
+// the two threads never start SDL subsystems at the same time (SDL does not lock them).
 #include <memory>
 
 #include "engine/driver.h"
@@ -30,7 +35,8 @@ class AudioModule final : public Module {
   explicit AudioModule(Engine& engine) {
     audio::Mixer& mixer = audio::Mixer::Get();
     mixer.Reset();
-    mixer.SetDevice(engine.options().headless ? nullptr : audio::OpenSdlDevice());
+    mixer.SetDevice(nullptr);
+    openDevice_ = !engine.options().headless;
     engine::Driver::Register("audio", AudioQuery);
   }
   ~AudioModule() override {
@@ -38,7 +44,18 @@ class AudioModule final : public Module {
     audio::Mixer::Get().SetDevice(nullptr);
   }
   const char* name() const override { return "audio"; }
-  void EarlyUpdate() override { audio::Mixer::Get().Advance(engine::Time::unscaledDeltaTime()); }
+  void EarlyUpdate() override {
+    audio::Mixer& mixer = audio::Mixer::Get();
+    if (openDevice_)
+      mixer.OpenInBackground(audio::OpenSdlDevice);
+    else
+      mixer.AdoptOpenedDevice(false);  // from the next frame on, once the worker is done
+    openDevice_ = false;
+    mixer.Advance(engine::Time::unscaledDeltaTime());
+  }
+
+ private:
+  bool openDevice_ = false;
 };
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "runtime/audio/mixer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+
+#include "engine/log.h"
 
 namespace rt::audio {
 
@@ -13,12 +16,40 @@ Mixer& Mixer::Get() {
 Mixer::Mixer() : device_(std::make_unique<SilentDevice>()) {}
 
 void Mixer::SetDevice(std::unique_ptr<Device> device) {
+  DropOpening();
   for (Voice& v : voices_) device_->Stop(v);
   voices_.clear();
   device_ = device ? std::move(device) : std::make_unique<SilentDevice>();
 }
 
+void Mixer::DropOpening() {
+  if (!opening_.valid()) return;
+  OpenedDevice opened = opening_.get();  // a device opened too late closes here
+  if (!opened.device) engine::Log::Warning(opened.warning);
+}
+
+void Mixer::OpenInBackground(std::function<OpenedDevice()> open) {
+  DropOpening();
+  opening_ = std::async(std::launch::async, std::move(open));
+}
+
+void Mixer::AdoptOpenedDevice(bool wait) {
+  if (!opening_.valid()) return;
+  if (!wait && opening_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  OpenedDevice opened = opening_.get();
+  if (!opened.device) {
+    engine::Log::Warning(opened.warning);
+    return;
+  }
+  device_ = std::move(opened.device);  // the silent one had nothing to stop
+  for (Voice& v : voices_) {
+    device_->Start(v, GainOf(v));
+    if (v.paused) device_->SetPaused(v, true);
+  }
+}
+
 void Mixer::Reset() {
+  DropOpening();
   for (Voice& v : voices_) device_->Stop(v);
   voices_.clear();
   recent_.clear();

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,8 +48,16 @@ class SilentDevice final : public Device {
   void ForgetClip(const engine::AudioClip*) override {}
 };
 
-// The SDL_mixer device, or null when no audio device opens.
-std::unique_ptr<Device> OpenSdlDevice();
+// A device being opened, or null and the warning to log when none opens.
+struct OpenedDevice {
+  std::unique_ptr<Device> device;
+  std::string warning;
+};
+
+// The SDL_mixer device, opened on a worker thread that ends after it (SDL's data for that thread
+// is dropped on the way out). It logs nothing: the warning is for the main thread to log. The
+// worker starts SDL's audio subsystem, so no other thread may start or stop a subsystem meanwhile.
+OpenedDevice OpenSdlDevice();
 
 class Mixer {
  public:
@@ -56,6 +66,14 @@ class Mixer {
   void SetDevice(std::unique_ptr<Device> device);  // null: the silent device
   const Device& device() const { return *device_; }
   void Reset();  // stops everything and forgets what played (a new engine)
+
+  // Opens a device on a worker thread. Until it is open the voices keep to the clock silently;
+  // AdoptOpenedDevice then starts the ones still playing on it, in the order they were asked for.
+  void OpenInBackground(std::function<OpenedDevice()> open);
+  bool deviceOpening() const { return opening_.valid(); }
+  // Takes the device once the worker has opened it (`wait`: waits for the worker), or logs why
+  // none opened and stays silent. Nothing to do when no opening is under way.
+  void AdoptOpenedDevice(bool wait);
 
   uint64_t Start(const engine::AudioSource& source, engine::AudioClipPtr clip, bool loop,
                  bool oneShot, float volumeScale);
@@ -82,8 +100,10 @@ class Mixer {
   Mixer();
   float GainOf(const Voice& v) const;
   void Remove(size_t index);
+  void DropOpening();
 
   std::unique_ptr<Device> device_;
+  std::future<OpenedDevice> opening_;
   std::vector<Voice> voices_;
   uint64_t nextId_ = 1;
   std::deque<std::string> recent_;

@@ -6,7 +6,6 @@
 
 #include <map>
 
-#include "engine/log.h"
 #include "runtime/audio/mixer.h"
 #include "runtime/core/shared_library.h"
 
@@ -125,26 +124,36 @@ class SdlDevice final : public Device {
   std::map<const engine::AudioClip*, Converted> converted_;
 };
 
-}  // namespace
-
-std::unique_ptr<Device> OpenSdlDevice() {
+// SDL keeps its error text per thread, so the reason is read on the thread that failed.
+OpenedDevice OpenDevice() {
+  OpenedDevice opened;
   if (!MixLib().ok) {
-    engine::Log::Warning("[audio] no SDL_mixer; sounds play silently");
-    return nullptr;
+    opened.warning = "[audio] no SDL_mixer; sounds play silently";
+    return opened;
   }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    engine::Log::Warning(std::string("[audio] no audio device (") + SDL_GetError() +
-                         "); sounds play silently");
-    return nullptr;
+    opened.warning =
+        std::string("[audio] no audio device (") + SDL_GetError() + "); sounds play silently";
+    return opened;
   }
   // No format changes allowed: SDL converts, so clips are converted to exactly this once.
   if (MixLib().OpenAudioDevice(kRate, AUDIO_S16SYS, kChannels, 1024, nullptr, 0) != 0) {
-    engine::Log::Warning(std::string("[audio] no audio device (") + Mix_GetError() +
-                         "); sounds play silently");
+    opened.warning =
+        std::string("[audio] no audio device (") + Mix_GetError() + "); sounds play silently";
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return nullptr;
+    return opened;
   }
-  return std::make_unique<SdlDevice>();
+  opened.device = std::make_unique<SdlDevice>();
+  return opened;
+}
+
+}  // namespace
+
+OpenedDevice OpenSdlDevice() {
+  OpenedDevice opened = OpenDevice();
+  // The worker thread ends after this: SDL's data for it (the error text) would stay behind.
+  SDL_TLSCleanup();
+  return opened;
 }
 
 }  // namespace rt::audio

@@ -62,6 +62,7 @@ TESSARO_ON_DEMAND(Sdl, void*, SDL_memcpy, (void* dst, const void* src, size_t le
 TESSARO_ON_DEMAND(Sdl, int, SDL_InitSubSystem, (Uint32 flags), (flags))
 TESSARO_ON_DEMAND(Sdl, void, SDL_QuitSubSystem, (Uint32 flags), (flags))
 TESSARO_ON_DEMAND(Sdl, const char*, SDL_GetError, (void), ())
+TESSARO_ON_DEMAND(Sdl, void, SDL_TLSCleanup, (void), ())
 TESSARO_ON_DEMAND(Sdl, SDL_Surface*, SDL_ConvertSurfaceFormat,
                   (SDL_Surface * src, Uint32 format, Uint32 flags), (src, format, flags))
 TESSARO_ON_DEMAND(Sdl, SDL_Surface*, SDL_CreateRGBSurfaceWithFormatFrom,
