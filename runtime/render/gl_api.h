@@ -24,9 +24,11 @@
   X(TexSubImage2D) X(Uniform1f) X(Uniform1fv) X(Uniform1i) X(Uniform2f) X(Uniform3f) \
   X(Uniform3fv) X(Uniform4f) X(UniformMatrix3fv) X(UniformMatrix4fv) X(UseProgram) X(VertexAttribPointer) \
   X(Viewport)
-// Program binaries: in every OpenGL ES 3.0, in desktop GL only with GL_ARB_get_program_binary.
-// Null when the context lacks them.
-#define RT_GL_OPTIONAL_FUNCTIONS(X) X(GetProgramBinary) X(ProgramBinary) X(ProgramParameteri)
+// Program binaries: in every OpenGL ES 3.0, in desktop GL only with GL_ARB_get_program_binary;
+// releasing the compiler: in OpenGL ES, in desktop GL with GL_ARB_ES2_compatibility. Null when
+// the context lacks them.
+#define RT_GL_OPTIONAL_FUNCTIONS(X) \
+  X(GetProgramBinary) X(ProgramBinary) X(ProgramParameteri) X(ReleaseShaderCompiler)
 // clang-format on
 
 namespace rt {

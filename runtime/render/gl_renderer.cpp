@@ -224,6 +224,9 @@ bool GlRenderer::Init(const std::string& programCachePath, std::string& error) {
       !Compile(ui_, shaders::kUiVertex, shaders::kUiFragment, error))
     return false;
   if (cache_) cache_->Save();
+  // Every program is made: the compiler's resources can go (on Mesa its library of built-in
+  // functions, about 6 MB, otherwise kept for the context's life; a later compile loads it again).
+  if (gl_.ReleaseShaderCompiler) gl_.ReleaseShaderCompiler();
   gl_.GenVertexArrays(1, &emptyVao_);
   const uint8_t white[4] = {255, 255, 255, 255};
   gl_.GenTextures(1, &whiteTex_);
