@@ -318,7 +318,9 @@ void GlRenderer::EnsureTargets(int width, int height) {
     return t;
   };
   sceneColor_ = texture(GL_RGBA8, GL_RGBA);
-  sceneDepth_ = renderbuffer(GL_DEPTH_COMPONENT24);
+  // 16 bits: with the board 10 units from a camera whose near plane is 0.3, a depth step there is
+  // about 0.005 units, far finer than the gaps between resting pieces (1.3 MB less than 24 bits).
+  sceneDepth_ = renderbuffer(GL_DEPTH_COMPONENT16);
   gl_.GenFramebuffers(1, &sceneFbo_);
   gl_.BindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
   gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
