@@ -5,8 +5,10 @@
 //    the game the loader's splash; for `FirstLevelFrame` level 18's board, started by scene name);
 //    "Cold" starts with an empty data folder, the others with the folder of an earlier run;
 //  - memory: peak RSS of the game through 5 s of level 18 drawn in the window, of the bare
-//    window through its one frame; "Warm" on the data folder of an earlier run (the shader
-//    programs kept there, which spares the driver's compiler), the other with an empty one.
+//    window through its one frame (and through one frame with a triangle drawn by a shader,
+//    which brings the driver's shader compiler in); "Warm" on the data folder of an earlier run
+//    (the shader programs kept there, which spares the driver's compiler), the other with an
+//    empty one.
 // Beside each start: the CPU time of the whole run (start, one frame, quit; all threads), which a
 // loaded machine disturbs less than the wall time.
 // Every figure is "game / bare": read them side by side from one run. TESSARO_WINDOW_BINARY names
@@ -180,16 +182,23 @@ void SplitCounters(benchmark::State& state, const Driven::Split& s) {
   state.counters["now_rest_MiB"] = s.rest;
 }
 
-void BM_BareWindowPeakMemory(benchmark::State& state) {
+void BarePeakMemory(benchmark::State& state, const std::vector<std::string>& argv) {
   if (!HasDisplay()) return state.SkipWithError("no display: run under xvfb-run -a");
   long peak = 0;
   for (auto _ : state) {
-    Driven c({TESSARO_BARE_WINDOW});
+    Driven c(argv);
     c.Ask(kFirstStep);
     SplitCounters(state, c.Resident());
     peak = std::max(peak, c.Finish());
   }
   state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
+}
+void BM_BareWindowPeakMemory(benchmark::State& state) {
+  BarePeakMemory(state, {TESSARO_BARE_WINDOW});
+}
+// The bare window drawing one triangle: the floor of any window that draws with a shader.
+void BM_BareWindowTrianglePeakMemory(benchmark::State& state) {
+  BarePeakMemory(state, {TESSARO_BARE_WINDOW, "--triangle"});
 }
 
 // Level 18 by scene name, 5 s of play drawn every twelfth frame (a step draws its last frame);
@@ -218,6 +227,7 @@ WINDOW_START(BM_GameWindowStartCold);
 WINDOW_START(BM_GameWindowStart);
 WINDOW_START(BM_GameWindowFirstLevelFrame);
 BENCHMARK(BM_BareWindowPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareWindowTrianglePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GameWindowPeakMemoryLevel18)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_GameWindowPeakMemoryLevel18Warm)->Unit(benchmark::kMillisecond)->Iterations(3);
 
