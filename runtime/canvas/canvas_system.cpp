@@ -138,8 +138,9 @@ void CanvasSystem::Refresh() { Refresh(engine::Screen::width(), engine::Screen::
 void CanvasSystem::Refresh(int w, int h) {
   if (Unchanged(w, h)) return;
   Rebuild(w, h);
-  // A glyph atlas that filled up during the pass is emptied now; lay the labels out again.
-  if (FontAtlas::Get().ClearIfFull()) Rebuild(w, h);
+  // A glyph atlas that filled up during the pass is emptied (or grown) now; lay the labels out
+  // again until their text fits.
+  FontAtlas::Get().Refit([&] { Rebuild(w, h); });
 }
 
 bool CanvasSystem::Unchanged(int w, int h) {

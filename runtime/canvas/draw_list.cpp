@@ -108,7 +108,7 @@ const UiDrawList& CanvasSystem::DrawList(int w, int h) {
   Refresh(w, h);
   if (drawnVersion_ != itemsVersion_) {
     BuildDrawList(w, h);
-    if (FontAtlas::Get().ClearIfFull()) BuildDrawList(w, h);
+    FontAtlas::Get().Refit([&] { BuildDrawList(w, h); });
     drawnVersion_ = itemsVersion_;
     ++list_.version;
   }

@@ -14,9 +14,10 @@
 namespace rt {
 
 namespace {
-// The atlas starts small and doubles (once) when a screen's text does not fit it: a 2048 x 2048
-// atlas is 32 MB between its pixels here and the GPU's copy.
-constexpr int kFirstAtlasSize = 1024;
+// The atlas starts small and doubles when a screen's text does not fit it: at one byte a pixel
+// a 2048 x 2048 atlas is 8 MB between its pixels here and the GPU's copy, while most screens'
+// text fits 512 x 512.
+constexpr int kFirstAtlasSize = 512;
 constexpr int kMaxAtlasSize = 2048;
 constexpr int kMaxFaces = 48;
 constexpr const char* kSystemFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
@@ -240,6 +241,28 @@ bool FontAtlas::ClearIfFull() {
   outOfRoom_ = false;
   Clear();
   return true;
+}
+
+void FontAtlas::Reset() {
+  if (!available()) return;
+  full_ = outOfRoom_ = false;
+  if (size_ != kFirstAtlasSize) MakeTexture(kFirstAtlasSize);
+  Clear();
+}
+
+bool FontAtlas::willGrow() const { return full_ && outOfRoom_ && size_ < kMaxAtlasSize; }
+
+bool FontAtlas::Refit(const std::function<void()>& layOut) {
+  bool cleared = false, plain = false;
+  // Growths end at the largest size and there is one plain clear at most: the loop ends.
+  while (!plain || willGrow()) {
+    const bool grows = willGrow();
+    if (!ClearIfFull()) break;
+    cleared = true;
+    plain = plain || !grows;
+    layOut();
+  }
+  return cleared;
 }
 
 void FontAtlas::Publish() {

@@ -4,12 +4,15 @@
 // Rules:
 // - Faces are opened per pixel size and style on first use; glyphs are rendered once into the
 //   atlas. Faces and glyphs stay valid during a layout pass: when the atlas fills up (or too many
-//   faces are open) it is only marked full, new glyphs are left out, and the canvas calls
-//   ClearIfFull() between passes and lays the labels out again on the fresh atlas.
+//   faces are open) it is only marked full, new glyphs are left out, and the canvas calls Refit()
+//   between passes, which empties it and lays the labels out again on the fresh atlas.
+// - The atlas starts small and doubles, as often as a pass needs up to its largest size, before
+//   anything of that pass is drawn: a frame never shows a label whose glyphs were left out.
 // - Without a font file every label measures zero and draws nothing (logged once).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,8 +49,18 @@ class FontAtlas {
   const Glyph* GlyphOf(const FontFace* face, char32_t codepoint);
   const engine::Texture* texture() const { return texture_.get(); }
   uint32_t generation() const { return generation_; }
-  // Empties a full atlas and closes the faces (between passes only); true when it did.
+  // Empties a full atlas and closes the faces (between passes only); true when it did. An atlas
+  // that ran out of room doubles first, while it is below its largest size.
   bool ClearIfFull();
+  // True when the next ClearIfFull() grows the atlas.
+  bool willGrow() const;
+  // Between passes: while the atlas is full, empties it and runs `layOut` again, so that the
+  // labels of the pass hold all their glyphs. It grows as often as the text needs; a plain clear
+  // (full at its largest size, or too many faces) is laid out once, as the same text would only
+  // fill it again. True when it cleared at all.
+  bool Refit(const std::function<void()>& layOut);
+  // Back to an empty atlas of the first size with no face open (a fresh start, as for tests).
+  void Reset();
   // Hands changed atlas pixels to the renderer (once a frame at most).
   void Publish();
   static std::string FontPath();

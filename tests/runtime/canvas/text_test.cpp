@@ -20,6 +20,7 @@ class TextTest : public CanvasTest {
   void SetUp() override {
     CanvasTest::SetUp();
     if (!rt::FontAtlas::Get().available()) GTEST_SKIP() << "no UI font installed";
+    rt::FontAtlas::Get().Reset();  // the atlas is one for the process: each test starts small
   }
   Text* Label(const std::string& s, engine::Vec2 size, int fontSize = 40) {
     Node* n = Ui("Label", canvasNode, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
@@ -190,8 +191,9 @@ TEST_F(TextTest, GlyphsAreRenderedOnceIntoTheAtlas) {
   EXPECT_GT(atlas->version(), version) << "a new glyph is uploaded";
 }
 
-// The atlas starts small: text that does not fit makes it grow (once) rather than churn, and the
-// old texture stays valid for whatever still points at it until it is laid out again.
+// The atlas starts small: text that does not fit makes it grow (as often as it needs) rather than
+// churn, and the old texture stays valid for whatever still points at it until it is laid out
+// again.
 TEST_F(TextTest, AnAtlasOutOfRoomGrowsBeforeItClears) {
   std::string s;
   for (char32_t c = 0x6E00; c < 0x6E00 + 40; ++c) {  // 40 glyphs of 200 px: more than 1024 holds
@@ -237,6 +239,96 @@ TEST_F(TextTest, AFullAtlasIsClearedAndTheLabelsLaidOutAgain) {
   EXPECT_GT(rt::FontAtlas::Get().generation(), generation) << "the atlas was cleared";
   EXPECT_EQ(second.indices.size(), 80u * 6) << "every glyph drawn after the clear";
 }
+
+// `count` Chinese characters from `first` on, as UTF-8.
+std::string Han(char32_t first, int count) {
+  std::string s;
+  for (char32_t c = first; c < first + static_cast<char32_t>(count); ++c) {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+struct ScreenText {
+  const char* name;
+  std::vector<std::pair<std::string, int>> labels;  // text, font size in canvas units
+  int atlasSide;                                    // what the first frame leaves the atlas at
+};
+
+void PrintTo(const ScreenText& screen, std::ostream* os) { *os << screen.name; }
+
+std::vector<std::pair<std::string, int>> ManySizes() {
+  std::vector<std::pair<std::string, int>> labels;
+  for (int size = 40; size <= 140; size += 2) labels.emplace_back("字", size);  // 51 faces
+  return labels;
+}
+
+const ScreenText kScreens[] = {
+    {"LittleText", {{"开始游戏", 40}, {"设置", 40}, {"Level18", 60}, {"关卡18", 80}}, 512},
+    // Glyphs of 200 px (the canvas is scaled by a half): 4 fit 512, 25 fit 1024.
+    {"APanelWorth", {{Han(0x7000, 6), 400}, {Han(0x7100, 6), 400}}, 1024},
+    {"MuchText",
+     {{Han(0x7200, 10), 400},
+      {Han(0x7300, 10), 400},
+      {Han(0x7400, 10), 400},
+      {Han(0x7500, 10), 400}},
+     2048},
+    // More faces than are kept open: the atlas is cleared, but it has room and does not grow.
+    {"ManySizes", ManySizes(), 512},
+};
+
+class AtlasFitTest : public TextTest, public ::testing::WithParamInterface<ScreenText> {};
+
+// The first frame of a screen draws every glyph of every label from the atlas it ends with, grown
+// from the smallest size as far as the screen's text needs and no further.
+TEST_P(AtlasFitTest, TheFirstFrameDrawsEveryGlyphFromTheAtlasItEndsWith) {
+  const ScreenText& screen = GetParam();
+  ASSERT_EQ(rt::FontAtlas::Get().texture()->width(), 512) << "a fresh atlas starts at 512";
+  size_t glyphs = 0;
+  float y = -600;
+  for (const auto& [text, size] : screen.labels) {
+    Text* t = Label(text, {30000, 500}, size);
+    t->SetWrap(false);
+    t->node()->rect()->SetAnchoredPosition({0, y += 20});
+    glyphs += rt::DecodeUtf8(text).size();
+  }
+  Step();
+  const rt::UiDrawList& list = rt::CanvasSystem::Get().DrawList(540, 1170);
+  const engine::Texture* atlas = rt::FontAtlas::Get().texture();
+  EXPECT_EQ(atlas->width(), screen.atlasSide);
+  // Every quad drawn samples a cell of the current atlas that holds its glyph's ink.
+  const std::vector<uint8_t>& cover = atlas->pixels();
+  const int side = atlas->width();
+  size_t quads = 0, inked = 0;
+  for (const rt::UiDrawCommand& c : list.commands) {
+    if (c.material != rt::UiDrawCommand::Material::Text) continue;
+    EXPECT_EQ(c.texture, atlas) << "drawn from a given-up atlas";
+    for (uint32_t i = c.firstIndex; i < c.firstIndex + c.indexCount; i += 6) {
+      ++quads;
+      float u0 = 1, v0 = 1, u1 = 0, v1 = 0;
+      for (int k = 0; k < 6; ++k) {
+        const rt::UiVertex& v = list.vertices[list.indices[i + k]];
+        u0 = std::min(u0, v.u), u1 = std::max(u1, v.u);
+        v0 = std::min(v0, v.v), v1 = std::max(v1, v.v);
+      }
+      bool ink = false;
+      for (int py = static_cast<int>(v0 * side); py < static_cast<int>(v1 * side) && !ink; ++py)
+        for (int px = static_cast<int>(u0 * side); px < static_cast<int>(u1 * side); ++px)
+          if (cover[static_cast<size_t>(py) * side + px] != 0) {
+            ink = true;
+            break;
+          }
+      if (ink) ++inked;
+    }
+  }
+  EXPECT_EQ(quads, glyphs) << "every label's glyphs drawn";
+  EXPECT_EQ(inked, quads) << "every glyph's bitmap is in the atlas it is drawn from";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AtlasFitTest, ::testing::ValuesIn(kScreens),
+                         [](const auto& screen) { return std::string(screen.param.name); });
 
 // Faces of every size of a style share one open font, set to each face's size in turn: a glyph
 // asked for after other sizes were used comes out as a font opened at its own size draws it.
