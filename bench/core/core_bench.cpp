@@ -1,12 +1,12 @@
 // Frame loop and handle costs of the engine core.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "bench/common/driven_child.h"
 #include "engine/behaviour.h"
 #include "engine/node.h"
 #include "engine/object.h"
@@ -50,34 +50,17 @@ BENCHMARK(BM_RefCheckAndDeref);
 
 // Process start to the first driver answer: `tessaro --headless --drive` on an empty scene.
 void BM_StartToFirstAnswer(benchmark::State& state) {
+  const std::vector<std::string> argv = {TESSARO_BINARY,      "--headless", "--drive",
+                                         "--scene",           "Empty",      "--data-dir",
+                                         "/tmp/tessaro-bench"};
   for (auto _ : state) {
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) {
-      state.SkipWithError("pipe failed");
-      return;
-    }
     auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-      dup2(toChild[0], 0);
-      dup2(fromChild[1], 1);
-      std::freopen("/dev/null", "w", stderr);
-      close(toChild[1]);
-      close(fromChild[0]);
-      execl(TESSARO_BINARY, TESSARO_BINARY, "--headless", "--drive", "--scene", "Empty",
-            "--data-dir", "/tmp/tessaro-bench", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    const char cmd[] = "{\"cmd\":\"step\",\"frames\":1}\n";
-    if (write(toChild[1], cmd, sizeof cmd - 1) < 0) state.SkipWithError("write failed");
-    char buf[256];
-    if (read(fromChild[0], buf, sizeof buf) <= 0) state.SkipWithError("no answer");
+    bench::DrivenChild child(argv);
+    if (!child.started()) return state.SkipWithError("could not start the game");
+    std::string answer = child.Ask(R"({"cmd":"step","frames":1})");
     auto t1 = std::chrono::steady_clock::now();
-    close(toChild[1]);
-    close(fromChild[0]);
-    waitpid(pid, nullptr, 0);
+    if (answer.empty()) state.SkipWithError("no answer");
+    child.Finish();
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
 }

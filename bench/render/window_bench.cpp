@@ -14,9 +14,7 @@
 // Every figure is "game / bare": read them side by side from one run. TESSARO_WINDOW_BINARY names
 // another game binary to measure (a release build, or an older one side by side).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +24,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "bench/common/driven_child.h"
 
 namespace {
 
@@ -37,84 +37,33 @@ const char* GameBinary() {
   return other && *other ? other : TESSARO_BINARY;
 }
 
-// A child process spoken to over its standard input and output, one JSON line each way.
-class Driven {
- public:
-  explicit Driven(const std::vector<std::string>& argv) {
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(toChild[0], 0);
-      dup2(fromChild[1], 1);
-      std::freopen("/dev/null", "w", stderr);
-      close(toChild[1]);
-      close(fromChild[0]);
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    in_ = toChild[1];
-    out_ = fromChild[0];
-  }
-  std::string Ask(const std::string& cmd) {
-    std::string line = cmd + "\n", answer;
-    if (write(in_, line.data(), line.size()) < 0) return {};
-    char ch;
-    while (read(out_, &ch, 1) == 1 && ch != '\n') answer += ch;
-    return answer;
-  }
-  // The child's resident memory now, in MiB, by where it lies: the shader compiler's code (LLVM),
-  // the malloc heap, other anonymous memory (GL textures and targets, large allocations, thread
-  // stacks) and the rest (other libraries' code and data, the window's shared buffers).
-  struct Split {
-    double llvm = 0, heap = 0, anon = 0, rest = 0;
-  };
-  Split Resident() const {
-    Split split;
-    std::ifstream smaps("/proc/" + std::to_string(pid_) + "/smaps");
-    std::string line;
-    double* into = &split.rest;
-    while (std::getline(smaps, line)) {
-      unsigned long long lo = 0, hi = 0;
-      char name[512] = {};
-      if (std::sscanf(line.c_str(), "%llx-%llx %*s %*s %*s %*s %511s", &lo, &hi, name) >= 2 &&
-          line.find(':') > line.find(' ')) {
-        std::string n = name;
-        into = n.find("libLLVM") != std::string::npos ? &split.llvm
-               : n == "[heap]"                        ? &split.heap
-               : n.empty()                            ? &split.anon
-                                                      : &split.rest;
-      } else if (line.rfind("Rss:", 0) == 0) {
-        *into += std::stod(line.substr(4)) / 1024;
-      }
-    }
-    return split;
-  }
-  // Quits and waits; the child's peak RSS in KiB.
-  long Finish() { return Finish(nullptr); }
-  // With `cpuSeconds`: the child's CPU time, all threads, user and system.
-  long Finish(double* cpuSeconds) {
-    Ask(R"({"cmd":"quit"})");
-    close(in_);
-    close(out_);
-    int status = 0;
-    rusage usage{};
-    wait4(pid_, &status, 0, &usage);
-    if (cpuSeconds)
-      *cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                    double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-    return usage.ru_maxrss;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int in_ = -1, out_ = -1;
+// A child's resident memory now, in MiB, by where it lies: the shader compiler's code (LLVM), the
+// malloc heap, other anonymous memory (GL textures and targets, large allocations, thread stacks)
+// and the rest (other libraries' code and data, the window's shared buffers).
+struct Split {
+  double llvm = 0, heap = 0, anon = 0, rest = 0;
 };
+Split Resident(pid_t pid) {
+  Split split;
+  std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+  std::string line;
+  double* into = &split.rest;
+  while (std::getline(smaps, line)) {
+    unsigned long long lo = 0, hi = 0;
+    char name[512] = {};
+    if (std::sscanf(line.c_str(), "%llx-%llx %*s %*s %*s %*s %511s", &lo, &hi, name) >= 2 &&
+        line.find(':') > line.find(' ')) {
+      std::string n = name;
+      into = n.find("libLLVM") != std::string::npos ? &split.llvm
+             : n == "[heap]"                        ? &split.heap
+             : n.empty()                            ? &split.anon
+                                                    : &split.rest;
+    } else if (line.rfind("Rss:", 0) == 0) {
+      *into += std::stod(line.substr(4)) / 1024;
+    }
+  }
+  return split;
+}
 
 std::string DataDir(int level, bool fresh) {
   std::string dir = (fs::temp_directory_path() / "tessaro-window-bench").string();
@@ -144,13 +93,11 @@ void TimeStarts(benchmark::State& state, const std::vector<std::string>& argv, b
   for (auto _ : state) {
     if (freshData) DataDir(18, true);
     auto t0 = Clock::now();
-    Driven c(argv);
+    bench::DrivenChild c(argv);
     std::string answer = c.Ask(kFirstStep);
     auto t1 = Clock::now();
     if (answer.find("\"ok\":true") == std::string::npos) state.SkipWithError("no answer");
-    double seconds = 0;
-    c.Finish(&seconds);
-    cpu += seconds;
+    cpu += c.Finish().cpuSeconds;
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
   // On a loaded machine the wall time mostly says how long the process waited for a core.
@@ -166,16 +113,17 @@ void BM_GameWindowStartCold(benchmark::State& state) {
 }
 void BM_GameWindowStart(benchmark::State& state) {
   std::string dir = DataDir(18, true);
-  Driven(GameArgs(dir, false)).Finish();  // the first run leaves what a later start can reuse
+  // The first run leaves what a later start can reuse.
+  bench::DrivenChild(GameArgs(dir, false)).Finish();
   TimeStarts(state, GameArgs(dir, false), false);
 }
 void BM_GameWindowFirstLevelFrame(benchmark::State& state) {
   std::string dir = DataDir(18, true);
-  Driven(GameArgs(dir, true)).Finish();
+  bench::DrivenChild(GameArgs(dir, true)).Finish();
   TimeStarts(state, GameArgs(dir, true), false);
 }
 
-void SplitCounters(benchmark::State& state, const Driven::Split& s) {
+void SplitCounters(benchmark::State& state, const Split& s) {
   state.counters["now_llvm_MiB"] = s.llvm;
   state.counters["now_heap_MiB"] = s.heap;
   state.counters["now_anon_MiB"] = s.anon;
@@ -186,10 +134,10 @@ void BarePeakMemory(benchmark::State& state, const std::vector<std::string>& arg
   if (!HasDisplay()) return state.SkipWithError("no display: run under xvfb-run -a");
   long peak = 0;
   for (auto _ : state) {
-    Driven c(argv);
+    bench::DrivenChild c(argv);
     c.Ask(kFirstStep);
-    SplitCounters(state, c.Resident());
-    peak = std::max(peak, c.Finish());
+    SplitCounters(state, Resident(c.pid()));
+    peak = std::max(peak, c.Finish().peakRssKiB);
   }
   state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
 }
@@ -205,15 +153,15 @@ void BM_BareWindowTrianglePeakMemory(benchmark::State& state) {
 // beside the peak, the split of what is resident at the end.
 void PeakMemoryLevel18(benchmark::State& state, bool warm) {
   if (!HasDisplay()) return state.SkipWithError("no display: run under xvfb-run -a");
-  if (warm) Driven(GameArgs(DataDir(18, true), true)).Finish();
+  if (warm) bench::DrivenChild(GameArgs(DataDir(18, true), true)).Finish();
   long peak = 0;
   for (auto _ : state) {
-    Driven c(GameArgs(DataDir(18, !warm), true));
+    bench::DrivenChild c(GameArgs(DataDir(18, !warm), true));
     for (int i = 0; i < 50; ++i) c.Ask(R"({"cmd":"step","frames":12,"dt":0.0083})");
     if (c.Ask(R"({"cmd":"board"})").find("\"level\":18") == std::string::npos)
       state.SkipWithError("not in level 18");
-    SplitCounters(state, c.Resident());
-    peak = std::max(peak, c.Finish());
+    SplitCounters(state, Resident(c.pid()));
+    peak = std::max(peak, c.Finish().peakRssKiB);
   }
   state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
 }

@@ -8,66 +8,26 @@
 // figure than it did. The second start (the folder left by the first) writes nothing, and
 // TMPDIR=/dev/shm leaves the disk out.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "bench/common/driven_child.h"
 
 namespace {
-
-struct Child {
-  pid_t pid = -1;
-  int in = -1, out = -1;
-};
 
 const char* GameBinary() {
   const char* other = std::getenv("TESSARO_START_BINARY");
   return other && *other ? other : TESSARO_BINARY;
 }
 
-Child Start(const std::string& dataDir, const char* binary = GameBinary()) {
-  int toChild[2], fromChild[2];
-  if (pipe(toChild) != 0 || pipe(fromChild) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(toChild[0], 0);
-    dup2(fromChild[1], 1);
-    std::freopen("/dev/null", "w", stderr);
-    close(toChild[1]);
-    close(fromChild[0]);
-    execl(binary, binary, "--headless", "--drive", "--assets", TESSARO_DATA, "--data-dir",
-          dataDir.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(toChild[0]);
-  close(fromChild[1]);
-  return {pid, toChild[1], fromChild[0]};
-}
-
-// Sends one command and reads its one-line answer.
-std::string Ask(const Child& c, const std::string& cmd) {
-  std::string line = cmd + "\n";
-  if (write(c.in, line.data(), line.size()) < 0) return {};
-  std::string answer;
-  char ch;
-  while (read(c.out, &ch, 1) == 1 && ch != '\n') answer += ch;
-  return answer;
-}
-
-long Finish(const Child& c) {
-  Ask(c, R"({"cmd":"quit"})");
-  close(c.in);
-  close(c.out);
-  int status = 0;
-  rusage usage{};
-  wait4(c.pid, &status, 0, &usage);
-  return usage.ru_maxrss;  // KiB
+std::vector<std::string> DriveArgs(const std::string& dataDir, const char* binary) {
+  return {binary, "--headless", "--drive", "--assets", TESSARO_DATA, "--data-dir", dataDir};
 }
 
 std::string DataDir() {
@@ -84,18 +44,18 @@ std::string FreshDataDir(int level) {
 
 void StartToFirstAnswer(benchmark::State& state, const char* binary, bool again = false) {
   if (again) {  // the first start, not measured
-    Child first = Start(FreshDataDir(0), binary);
-    Ask(first, R"({"cmd":"step","frames":60,"dt":0.0083})");
-    Finish(first);
+    bench::DrivenChild first(DriveArgs(FreshDataDir(0), binary));
+    first.Ask(R"({"cmd":"step","frames":60,"dt":0.0083})");
+    first.Finish();
   }
   for (auto _ : state) {
-    std::string dir = again ? DataDir() : FreshDataDir(0);
+    const std::vector<std::string> argv = DriveArgs(again ? DataDir() : FreshDataDir(0), binary);
     auto t0 = std::chrono::steady_clock::now();
-    Child c = Start(dir, binary);
-    std::string answer = Ask(c, R"({"cmd":"step","frames":1,"dt":0.0083})");
+    bench::DrivenChild c(argv);
+    std::string answer = c.Ask(R"({"cmd":"step","frames":1,"dt":0.0083})");
     auto t1 = std::chrono::steady_clock::now();
     if (answer.find("\"ok\":true") == std::string::npos) state.SkipWithError("no answer");
-    Finish(c);
+    c.Finish();
     state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
   }
 }
@@ -125,11 +85,11 @@ BENCHMARK(BM_SecondStartToFirstLoaderFrame)
 void BM_PeakMemoryIntoLevel18(benchmark::State& state) {
   long peak = 0;
   for (auto _ : state) {
-    Child c = Start(FreshDataDir(18));
-    Ask(c, R"({"cmd":"step","frames":1200,"dt":0.0083})");
-    std::string board = Ask(c, R"({"cmd":"board"})");
+    bench::DrivenChild c(DriveArgs(FreshDataDir(18), GameBinary()));
+    c.Ask(R"({"cmd":"step","frames":1200,"dt":0.0083})");
+    std::string board = c.Ask(R"({"cmd":"board"})");
     if (board.find("\"level\":18") == std::string::npos) state.SkipWithError("not in level 18");
-    peak = std::max(peak, Finish(c));
+    peak = std::max(peak, c.Finish().peakRssKiB);
   }
   state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
 }
