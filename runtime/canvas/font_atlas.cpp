@@ -227,20 +227,17 @@ const Glyph* FontAtlas::GlyphOf(const FontFace* face, char32_t cp) {
   return &f.glyphs.emplace(cp, g).first->second;
 }
 
-bool FontAtlas::ClearIfFull() {
-  if (!full_) return false;
-  full_ = false;
+void FontAtlas::ClearFull() {
   // Too many faces open is not a lack of room.
-  if (outOfRoom_ && size_ < kMaxAtlasSize) {
+  if (willGrow()) {
     MakeTexture(size_ * 2);
     engine::Log::Info("[ui] glyph atlas grown to " + std::to_string(size_) +
                       " pixels a side, labels are laid out again");
   } else {
     engine::Log::Info("[ui] glyph atlas full: cleared, labels are laid out again");
   }
-  outOfRoom_ = false;
+  full_ = outOfRoom_ = false;
   Clear();
-  return true;
 }
 
 void FontAtlas::Reset() {
@@ -252,17 +249,14 @@ void FontAtlas::Reset() {
 
 bool FontAtlas::willGrow() const { return full_ && outOfRoom_ && size_ < kMaxAtlasSize; }
 
-bool FontAtlas::Refit(const std::function<void()>& layOut) {
-  bool cleared = false, plain = false;
+void FontAtlas::Refit(const std::function<void()>& layOut) {
   // Growths end at the largest size and there is one plain clear at most: the loop ends.
-  while (!plain || willGrow()) {
-    const bool grows = willGrow();
-    if (!ClearIfFull()) break;
-    cleared = true;
-    plain = plain || !grows;
+  bool plainCleared = false;
+  while (full_ && (!plainCleared || willGrow())) {
+    plainCleared = plainCleared || !willGrow();
+    ClearFull();
     layOut();
   }
-  return cleared;
 }
 
 void FontAtlas::Publish() {

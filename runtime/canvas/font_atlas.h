@@ -49,16 +49,11 @@ class FontAtlas {
   const Glyph* GlyphOf(const FontFace* face, char32_t codepoint);
   const engine::Texture* texture() const { return texture_.get(); }
   uint32_t generation() const { return generation_; }
-  // Empties a full atlas and closes the faces (between passes only); true when it did. An atlas
-  // that ran out of room doubles first, while it is below its largest size.
-  bool ClearIfFull();
-  // True when the next ClearIfFull() grows the atlas.
-  bool willGrow() const;
   // Between passes: while the atlas is full, empties it and runs `layOut` again, so that the
   // labels of the pass hold all their glyphs. It grows as often as the text needs; a plain clear
   // (full at its largest size, or too many faces) is laid out once, as the same text would only
-  // fill it again. True when it cleared at all.
-  bool Refit(const std::function<void()>& layOut);
+  // fill it again.
+  void Refit(const std::function<void()>& layOut);
   // Back to an empty atlas of the first size with no face open (a fresh start, as for tests).
   void Reset();
   // Hands changed atlas pixels to the renderer (once a frame at most).
@@ -70,6 +65,10 @@ class FontAtlas {
  private:
   struct Impl;
   FontAtlas();
+  // True when the atlas is full for lack of room and may still double.
+  bool willGrow() const;
+  // Empties a full atlas and closes the faces, doubling it first when it will grow.
+  void ClearFull();
   bool Pack(int w, int h, int& x, int& y);
   void Clear();
   void MakeTexture(int size);

@@ -141,6 +141,12 @@ TEST_F(LayoutTest, ScalerAtScreenSizes) {
   }
 }
 
+// One kind of change to a UI tree, named for the failure message.
+struct Change {
+  const char* what;
+  std::function<void()> apply;
+};
+
 TEST_F(LayoutTest, LayoutRunsOnlyWhenSomethingChanged) {
   Node* box = Box("Box", canvasNode, {0, 0}, {100, 100});
   Step();
@@ -148,10 +154,6 @@ TEST_F(LayoutTest, LayoutRunsOnlyWhenSomethingChanged) {
   Step(5);
   EXPECT_EQ(rt::CanvasSystem::Get().layoutCount(), layouts) << "nothing changed";
 
-  struct Change {
-    const char* what;
-    std::function<void()> apply;
-  };
   const Change changes[] = {
       {"rect size",
        [&] {
@@ -207,10 +209,6 @@ TEST_F(LayoutTest, EveryKindOfChangeReachesTheLayout) {
   Step();
   auto& canvases = rt::CanvasSystem::Get();
 
-  struct Change {
-    const char* what;
-    std::function<void()> apply;
-  };
   const Change changes[] = {
       {"anchored position",
        [&] {
